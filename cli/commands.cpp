@@ -1,0 +1,9 @@
+#include "cli/commands.hpp"
+
+namespace cli {
+
+Commands::Commands(CLI::App& app) { addModuleCommand(app, selected_); }
+
+int Commands::run() { return selected_ ? selected_() : kExitDone; }
+
+}  // namespace cli

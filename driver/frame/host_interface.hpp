@@ -1,0 +1,154 @@
+// The interface between host and module: table layouts, slot numbers, entry-point
+// signatures and the byte layouts of the host records the module reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/address.hpp"
+
+namespace hostif {
+
+using platform::Addr;
+using platform::MemHandle;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+
+// HostServices: 56 four-byte code addresses.
+constexpr std::size_t kHostServicesSlots = 56;
+constexpr std::size_t kHostServicesBytes = kHostServicesSlots * 4;
+namespace service {
+constexpr std::size_t allocMem = 1;
+constexpr std::size_t freeMem = 2;
+constexpr std::size_t allocFar = 3;
+constexpr std::size_t freeFar = 4;
+constexpr std::size_t mapWindow = 5;
+constexpr std::size_t windowPointer = 6;
+constexpr std::size_t output = 29;
+constexpr std::size_t memAvailable = 45;
+}  // namespace service
+
+// DriverTable: 23 four-byte slots, code addresses or data addresses.
+constexpr std::size_t kDriverTableSlots = 23;
+constexpr std::size_t kDriverTableBytes = kDriverTableSlots * 4;
+namespace slot {
+constexpr std::size_t measureText = 0;
+constexpr std::size_t flushLine = 1;
+constexpr std::size_t moveRight = 2;
+constexpr std::size_t sendBytes = 3;
+constexpr std::size_t queryConfig = 4;
+constexpr std::size_t openDevice = 5;
+constexpr std::size_t fontState = 6;
+constexpr std::size_t printerData = 7;
+constexpr std::size_t currentFont = 9;
+constexpr std::size_t printOptions = 10;
+constexpr std::size_t printStrip = 11;
+constexpr std::size_t allocBands = 12;
+constexpr std::size_t clearBands = 13;
+constexpr std::size_t closeDevice = 14;
+constexpr std::size_t beginGraphics = 15;
+constexpr std::size_t rowBytes = 16;
+constexpr std::size_t pinCount = 17;
+constexpr std::size_t stripIndex = 18;
+constexpr std::size_t endStripEarly = 20;
+}  // namespace slot
+
+// The thirteen slots driverInit installs.
+constexpr std::size_t kInstalledSlots[] = {0, 1, 2, 5, 11, 12, 13, 14, 15, 16, 17, 18, 20};
+
+// Signatures of host services (arguments in declared order).
+using AllocMemFn = MemHandle(u16 flags, u16 size, u16 tag);
+using FreeMemFn = void(MemHandle handle, u16 size);
+using AllocFarFn = Addr(u32 size);
+using FreeFarFn = u16(Addr block, u32 size);
+using MapWindowFn = void(MemHandle handle, u16 window);
+using WindowPointerFn = Addr(u16 window);
+using OutputFn = u16(u32 data, u16 length, u16 isHandle);
+using MemAvailableFn = u16(u16 unused);
+using SendBytesFn = u16(Addr bytes, u16 length);
+using QueryConfigFn = u16(MemHandle context, Addr requestTable);
+
+// Signatures of module operations.
+using DriverInitFn = u16(Addr services, Addr driverTable);
+using MeasureTextFn = u16(Addr run, u16 length);
+using FlushLineFn = u16(u16 unused);
+using MoveRightFn = u16(u16 distance);
+using OpenDeviceFn = u16(u16 variant, MemHandle deviceRecord);
+using PrintStripFn = u16();
+using AllocBandsFn = u16(u16 totalPasses, MemHandle deviceRecord);
+using ClearBandsFn = void();
+using CloseDeviceFn = void();
+using BeginGraphicsFn = u16(u16 trailerByte);
+using EndStripEarlyFn = void();
+
+// DeviceRecord drawing operations.
+using DrawHSpanFn = void(u16 x, u16 y, u16 length, u16 colour);
+using DrawRectFn = void(u16 x, u16 y, u16 width, u16 height, u16 colour);
+using DrawLineFn = void(u16 x0, u16 y0, u16 x1, u16 y1, u16 colour);
+using DrawVLineFn = void(u16 x, u16 y, u16 length, u16 colour);
+using DrawPatternFn = void(u16 x, u16 y, u16 width, u16 height, Addr pattern, u16 colour);
+using DrawReservedFn = void(u16, u16, u16, u16, u16, u16);
+
+constexpr u16 kAllocFlags = 0x28;
+
+// ConfigRequest: u16 key, u16 kind, four-byte destination.
+constexpr std::size_t kConfigRequestBytes = 8;
+constexpr u16 kConfigEndKey = 0xFFFF;
+constexpr u16 kConfigKind = 2;
+
+// DeviceRecord byte offsets.
+namespace device {
+constexpr std::size_t stripHeight = 0x02;
+constexpr std::size_t fontKeyValue = 0x04;  // key 0x100 / 0x101, 12 bytes
+constexpr std::size_t fontEntries = 0x10;   // 12 entries of 16 bytes
+constexpr std::size_t fontEntryBytes = 16;
+constexpr std::size_t key109 = 0xD0;
+constexpr std::size_t key10B = 0xE0;
+constexpr std::size_t key10D = 0xF0;
+constexpr std::size_t key120 = 0x100;
+constexpr std::size_t subBlock12 = 0x102;
+constexpr std::size_t key125 = 0x106;
+constexpr std::size_t subBlock13 = 0x108;
+constexpr std::size_t drawHSpan = 0x10C;
+constexpr std::size_t drawRect = 0x110;
+constexpr std::size_t drawLine = 0x114;
+constexpr std::size_t drawVLine = 0x118;
+constexpr std::size_t drawPattern = 0x11C;
+constexpr std::size_t drawReserved = 0x120;
+constexpr std::size_t minimumBytes = 0x124;
+}  // namespace device
+
+// FontEntry field offsets inside its 16 bytes.
+namespace fontEntry {
+constexpr std::size_t word0 = 0;
+constexpr std::size_t word1 = 2;
+constexpr std::size_t body = 8;
+}  // namespace fontEntry
+
+// FontState: pitch flag at 0x00, font f's word at 0x32 + 2f.
+namespace fontState {
+constexpr std::size_t pitchFlag = 0x00;
+constexpr std::size_t fontWords = 0x32;
+constexpr std::size_t bytes = fontWords + 2 * 256;
+}  // namespace fontState
+
+// PrintOptions: colour printing flag at 0x0C.
+namespace printOptions {
+constexpr std::size_t colour = 0x0C;
+constexpr std::size_t bytes = 0x10;
+}  // namespace printOptions
+
+// PatternDesc: the host's description of a tiling bitmap.
+namespace patternDesc {
+constexpr std::size_t height = 0x00;
+constexpr std::size_t width = 0x02;
+constexpr std::size_t bits = 0x08;
+constexpr std::size_t startRow = 0x0C;
+constexpr std::size_t startBit = 0x0E;
+constexpr std::size_t bytes = 0x10;
+}  // namespace patternDesc
+
+// The entry record at the start of the module image.
+constexpr std::size_t kEntryRecordBytes = 6;
+
+}  // namespace hostif

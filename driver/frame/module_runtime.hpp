@@ -1,0 +1,48 @@
+// The module's view of the machine it runs on: its address space, its own segments and the
+// code addresses of its operations, all fixed when the image is loaded.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/frame/module_state.hpp"
+#include "platform/address_space.hpp"
+
+namespace driver {
+
+struct OperationAddresses {
+    Addr driverInit, measureText, flushLine, moveRight, openDevice, printStrip, allocBands,
+        clearBands, closeDevice, beginGraphics, endStripEarly;
+    Addr drawHSpan, drawRect, drawLine, drawVLine, drawPattern, drawReserved;
+};
+
+struct ModuleLink {
+    platform::AddressSpace* space = nullptr;
+    std::uint16_t codeSegment = 0;
+    std::uint16_t dataSegment = 0;
+    OperationAddresses operations{};
+};
+
+extern ModuleLink gLink;
+
+inline platform::AddressSpace& addressSpace() { return *gLink.space; }
+
+// The four-byte address of a field of the module state.
+template <class T>
+Addr stateAddress(const T& field) {
+    const auto offset = reinterpret_cast<const std::uint8_t*>(&field) -
+                        reinterpret_cast<const std::uint8_t*>(&gState);
+    return platform::makeAddr(gLink.dataSegment, static_cast<std::uint16_t>(offset));
+}
+
+inline std::uint8_t* resolve(Addr address, std::uint32_t length) {
+    return gLink.space->resolve(address, length);
+}
+
+// Loads the module into `space`: fresh load values, segments registered, addresses relocated.
+void loadModule(platform::AddressSpace& space);
+void unloadModule(platform::AddressSpace& space);
+
+// The module image's entry record (six bytes), relocated by loadModule.
+const std::uint8_t* entryRecord();
+
+}  // namespace driver

@@ -1,0 +1,118 @@
+// The module's state: every module variable is a field of this one global record, which is
+// also the module's data segment, so that the host reaches fields such as rowBytes or the
+// request tables' destinations by four-byte address.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "driver/frame/host_interface.hpp"
+#include "platform/address.hpp"
+
+namespace driver {
+
+using platform::Addr;
+using platform::MemHandle;
+
+// One length byte (0 to 9) followed by up to nine command bytes.
+struct CountedCommand {
+    std::uint8_t bytes[10];
+    std::uint8_t length() const { return bytes[0]; }
+};
+static_assert(sizeof(CountedCommand) == 10);
+
+struct ConfigRequest {
+    std::uint16_t key;
+    std::uint16_t kind;
+    Addr destination;
+};
+static_assert(sizeof(ConfigRequest) == hostif::kConfigRequestBytes);
+
+constexpr std::size_t kRequestsA = 9;
+constexpr std::size_t kRequestsB = 21;
+constexpr std::size_t kMaxPlanes = 4;
+constexpr std::size_t kFontSubBlocks = 14;
+constexpr std::size_t kFontEntries = 12;
+
+// Working fields of the pattern fill, set up afresh by every fill. Widths are those a fill
+// up to 65,535 dots wide needs without overflow.
+struct PatternFillFields {
+    Addr patternBase;
+    std::uint16_t patternWidth;
+    std::uint16_t patternHeight;
+    std::uint16_t patternStride;
+    std::uint8_t padBits;
+    std::uint16_t startBit;
+    std::uint16_t patternRow;
+    Addr rowStart;
+    Addr rowLastByte;
+    Addr sourcePtr;
+    std::uint8_t sourceBit;
+    std::int32_t bitsLeftInRow;
+    std::uint8_t bitCount;
+    Addr destPtr;
+    std::uint8_t destBit;
+    std::uint8_t destStartBit;
+    Addr destRowStart;
+    std::int32_t bitsLeft;
+    std::uint16_t fillWidth;
+    std::uint16_t rowsLeft;
+    std::int16_t fillInk;
+};
+
+struct ModuleState {
+    std::uint8_t services[hostif::kHostServicesBytes];
+    std::uint8_t defaultTable[hostif::kDriverTableBytes];
+
+    std::uint16_t rowBytes;    // written by the host through DriverTable slot 16
+    std::uint16_t pinCount;    // read by the host through slot 17
+    std::uint16_t stripIndex;  // written by the host through slot 18
+
+    std::uint8_t flushCommand[3];
+    std::uint8_t moveCommand[4];
+    std::uint16_t nationalChars[12];
+
+    ConfigRequest requestTableA[kRequestsA];
+    ConfigRequest requestTableB[kRequestsB];
+    std::uint16_t keyListA0[kRequestsA];
+    std::uint16_t keyListA1[kRequestsA];
+    std::uint16_t keyListB0[kRequestsB];
+    std::uint16_t keyListB1[kRequestsB];
+
+    std::uint8_t planeCount[2];  // the low byte is the number of colour planes
+    std::uint16_t columnBufferSize;
+    std::uint32_t fontDataSize;
+    std::uint16_t fontBlockSizes[kFontSubBlocks];
+    CountedCommand passHeader;
+    CountedCommand setupCommand;
+    CountedCommand advanceCommand;
+    std::uint16_t countFieldPos;
+    Addr fontDataBlock;
+
+    std::uint16_t passBytes;
+    std::uint16_t passesPerStrip;
+    std::uint16_t rowsPerStrip;
+    MemHandle planeBuffer[kMaxPlanes];
+    MemHandle columnBuffer;
+    MemHandle drawTarget;
+
+    PatternFillFields fill;
+
+    std::uint8_t outputState;
+    std::uint8_t planeIndex;
+    MemHandle passCursor[kMaxPlanes];
+    std::uint16_t passesLeftOnPage;
+    std::uint16_t passesLeftInStrip;
+    std::uint16_t sendLength;
+    CountedCommand trailerCommand;
+    std::uint8_t colourCodes[4];
+};
+static_assert(sizeof(ModuleState) < 0x10000, "the module's data fits one segment");
+
+// The state as the host loads the module, before relocation fills in data addresses.
+ModuleState moduleStateAtLoad();
+
+// The one module state; its address is the module's data segment.
+extern ModuleState gState;
+
+}  // namespace driver

@@ -1,0 +1,112 @@
+// The segmented address space: data segments with bounds-checked resolution, and code
+// segments whose offsets name registered entry points.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/address.hpp"
+#include "platform/fault.hpp"
+#include "platform/signature.hpp"
+
+namespace platform {
+
+constexpr std::uint32_t kSegmentLimit = 0x10000;  // a segment spans at most 64 KiB
+
+class AddressSpace {
+public:
+    AddressSpace();
+    AddressSpace(const AddressSpace&) = delete;
+    AddressSpace& operator=(const AddressSpace&) = delete;
+
+    // Data segments. A segment shows `limit` bytes from `base`; a base must be even.
+    std::uint16_t mapData(std::uint8_t* base, std::uint32_t limit, std::string name);
+    void remapData(std::uint16_t segment, std::uint8_t* base, std::uint32_t limit);
+    void release(std::uint16_t segment);
+
+    // Memory of the exact range [address, address + length); faults when it leaves the segment.
+    std::uint8_t* resolve(Addr address, std::uint32_t length) const {
+        const std::uint16_t segment = segmentOf(address);
+        if (segment < segments_.size()) {
+            const Segment& entry = segments_[segment];
+            if (entry.kind == Kind::data &&
+                static_cast<std::uint32_t>(offsetOf(address)) + length <= entry.limit) {
+                return entry.base + offsetOf(address);
+            }
+        }
+        outOfBounds(address, length);
+    }
+    bool isValid(Addr address, std::uint32_t length) const;
+
+    // Code segments and entry points.
+    std::uint16_t newCodeSegment(std::string name);
+    template <class R, class... A>
+    Addr registerEntry(std::uint16_t codeSegment, R (*function)(A...), std::string name) {
+        return addEntry(codeSegment, reinterpret_cast<void (*)()>(function),
+                        signatureCode<R, A...>(), std::move(name));
+    }
+    // An entry that reports `name` as a call that must never happen.
+    Addr registerTrap(std::uint16_t codeSegment, std::string name);
+
+    // Calls the entry at `code` with words in declared order; faults on a signature mismatch.
+    template <class R, class... A>
+    R call(Addr code, A... arguments) const {
+        using Function = R (*)(A...);
+        auto function = reinterpret_cast<Function>(lookup(code, signatureCode<R, A...>()));
+        return function(arguments...);
+    }
+    // The same, with the argument words converted to the parameters of signature `Sig`.
+    template <class Sig, class... A>
+    auto invoke(Addr code, A... arguments) const;
+    template <class Sig>
+    Addr registerAs(std::uint16_t codeSegment, Sig* function, std::string name) {
+        return registerEntry(codeSegment, function, std::move(name));
+    }
+    const std::string& entryName(Addr code) const;
+
+private:
+    enum class Kind : std::uint8_t { unused, data, code };
+    struct Entry {
+        void (*function)();
+        std::uint32_t signature;
+        bool trap;
+        std::string name;
+    };
+    struct Segment {
+        Kind kind = Kind::unused;
+        std::uint8_t* base = nullptr;
+        std::uint32_t limit = 0;
+        std::string name;
+        std::vector<Entry> entries;
+    };
+
+    std::uint16_t takeSegment();
+    Addr addEntry(std::uint16_t codeSegment, void (*function)(), std::uint32_t signature,
+                  std::string name);
+    void (*lookup(Addr code, std::uint32_t signature) const)();
+    [[noreturn]] void outOfBounds(Addr address, std::uint32_t length) const;
+
+    std::vector<Segment> segments_;
+    std::vector<std::uint16_t> freeSegments_;
+};
+
+template <class Sig>
+struct EntrySignature;
+template <class R, class... P>
+struct EntrySignature<R(P...)> {
+    template <class... A>
+    static R call(const AddressSpace& space, Addr code, A... arguments) {
+        static_assert(sizeof...(A) == sizeof...(P), "wrong number of arguments");
+        return space.call<R, P...>(code, static_cast<P>(arguments)...);
+    }
+};
+
+template <class Sig, class... A>
+auto AddressSpace::invoke(Addr code, A... arguments) const {
+    return EntrySignature<Sig>::call(*this, code, arguments...);
+}
+
+}  // namespace platform

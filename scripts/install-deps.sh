@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages pinprint builds with, skipping those already present.
+set -euo pipefail
+
+packages=(cmake make g++ clang libcli11-dev libtomlplusplus-dev libpng-dev libcups2-dev
+          libgtest-dev libgmock-dev libbenchmark-dev clang-format python3)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq "${missing[@]}"

@@ -1,0 +1,70 @@
+#include "tests/support/module_host.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/frame/module_runtime.hpp"
+
+namespace testing_support {
+
+namespace {
+
+void loadLinked(platform::AddressSpace* space) { driver::loadModule(*space); }
+void unloadLinked(platform::AddressSpace* space) { driver::unloadModule(*space); }
+
+const platform::ModuleImage kLinkedImage = {platform::kModuleImageMagic,
+                                            platform::kModuleImageVersion, driver::entryRecord(),
+                                            &loadLinked, &unloadLinked};
+
+}  // namespace
+
+const platform::ModuleImage& inProcessImage() { return kLinkedImage; }
+
+ModuleHost::ModuleHost(Load load, host::HostOptions options) : host(options) {
+    host.setSink(&sink);
+    if (load == Load::fromLibrary) {
+        std::string error;
+        module = host::LoadedModule::fromLibrary(host, PINPRINT_MODULE_PATH, &error);
+        if (!module) ADD_FAILURE() << error;
+    } else {
+        module = host::LoadedModule::fromImage(host, kLinkedImage);
+    }
+}
+
+platform::Addr ModuleHost::place(const std::vector<std::uint8_t>& bytes) {
+    const platform::Addr address = host.allocateScratch(static_cast<std::uint16_t>(bytes.size()));
+    if (!bytes.empty()) std::memcpy(host.scratch(address, bytes.size()), bytes.data(), bytes.size());
+    return address;
+}
+
+std::vector<std::uint8_t> ModuleHost::read(platform::Addr address, std::uint32_t length) {
+    const std::uint8_t* bytes = host.space().resolve(address, length);
+    return {bytes, bytes + length};
+}
+
+std::vector<std::uint8_t> hexBytes(const std::string& hex) {
+    std::vector<std::uint8_t> bytes;
+    std::string digits;
+    for (char c : hex) {
+        if (c != ' ') digits += c;
+    }
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::string toHex(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    char digits[4];
+    for (std::uint8_t byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        if (!text.empty()) text += ' ';
+        text += digits;
+    }
+    return text;
+}
+
+}  // namespace testing_support
