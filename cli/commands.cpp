@@ -2,8 +2,12 @@
 
 namespace cli {
 
-Commands::Commands(CLI::App& app) { addModuleCommand(app, selected_); }
+Commands::Commands(CLI::App& app) {
+    addModuleCommand(app, selected_);
+}
 
-int Commands::run() { return selected_ ? selected_() : kExitDone; }
+int Commands::run() {
+    return selected_ ? selected_() : kExitDone;
+}
 
 }  // namespace cli

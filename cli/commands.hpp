@@ -12,12 +12,12 @@ constexpr int kExitBadInput = 2;
 constexpr int kExitPrinterGaveUp = 3;
 
 class Commands {
-public:
+  public:
     explicit Commands(CLI::App& app);
     // Runs the subcommand that was parsed and returns the exit code.
     int run();
 
-private:
+  private:
     std::function<int()> selected_;
 };
 

@@ -27,7 +27,8 @@ int runModule(const ModuleOptions& options) {
         return kExitBadInput;
     }
     std::printf("module %s\n", path.c_str());
-    std::printf("driverInit at %04x:%04x returned %u\n", platform::segmentOf(module.driverInitAddress()),
+    std::printf("driverInit at %04x:%04x returned %u\n",
+                platform::segmentOf(module.driverInitAddress()),
                 platform::offsetOf(module.driverInitAddress()), module.initResult());
     for (std::size_t slot = 0; slot < hostif::kDriverTableSlots; ++slot) {
         const std::uint32_t value = host.driverSlot(slot);
@@ -49,7 +50,8 @@ void addModuleCommand(CLI::App& app, std::function<int()>& selected) {
         app.add_subcommand("module", "Load the driver module and list the operations it installed");
     command->add_option("--path", options->path, "The module's shared library")
         ->check(CLI::ExistingFile);
-    command->callback([options, &selected] { selected = [options] { return runModule(*options); }; });
+    command->callback(
+        [options, &selected] { selected = [options] { return runModule(*options); }; });
 }
 
 }  // namespace cli

@@ -15,7 +15,7 @@ struct ConfigValue {
 };
 
 class ConfigDatabase {
-public:
+  public:
     void set(std::uint16_t key, std::vector<std::uint8_t> bytes, std::uint32_t room);
     void setU16(std::uint16_t key, std::uint16_t value);
     void setU32(std::uint16_t key, std::uint32_t value);
@@ -24,7 +24,7 @@ public:
     void erase(std::uint16_t key) { values_.erase(key); }
     const ConfigValue* find(std::uint16_t key) const;
 
-private:
+  private:
     std::map<std::uint16_t, ConfigValue> values_;
 };
 

@@ -33,8 +33,12 @@ static_assert(bytes >= printOptions + hostif::printOptions::bytes);
 MemHandle serviceAllocMem(std::uint16_t flags, std::uint16_t size, std::uint16_t tag) {
     return Host::current().allocMem(flags, size, tag);
 }
-void serviceFreeMem(MemHandle handle, std::uint16_t size) { Host::current().freeMem(handle, size); }
-Addr serviceAllocFar(std::uint32_t size) { return Host::current().allocFar(size); }
+void serviceFreeMem(MemHandle handle, std::uint16_t size) {
+    Host::current().freeMem(handle, size);
+}
+Addr serviceAllocFar(std::uint32_t size) {
+    return Host::current().allocFar(size);
+}
 std::uint16_t serviceFreeFar(Addr block, std::uint32_t size) {
     return Host::current().freeFar(block, size);
 }
@@ -99,8 +103,8 @@ void Host::buildTables() {
                space_.registerAs<hostif::AllocFarFn>(codeSegment_, &serviceAllocFar, "allocFar"));
     setService(s::freeFar,
                space_.registerAs<hostif::FreeFarFn>(codeSegment_, &serviceFreeFar, "freeFar"));
-    setService(s::mapWindow, space_.registerAs<hostif::MapWindowFn>(
-                                 codeSegment_, &serviceMapWindow, "mapWindow"));
+    setService(s::mapWindow, space_.registerAs<hostif::MapWindowFn>(codeSegment_, &serviceMapWindow,
+                                                                    "mapWindow"));
     setService(s::windowPointer, space_.registerAs<hostif::WindowPointerFn>(
                                      codeSegment_, &serviceWindowPointer, "windowPointer"));
     setService(s::output,
@@ -112,14 +116,16 @@ void Host::buildTables() {
     // that name the slot if ever called.
     std::uint8_t* table = records_.get() + layout::driverTable;
     for (std::size_t slot = 0; slot < hostif::kDriverTableSlots; ++slot) {
-        const Addr trap =
-            space_.registerTrap(codeSegment_, "host default of DriverTable slot " + std::to_string(slot));
+        const Addr trap = space_.registerTrap(
+            codeSegment_, "host default of DriverTable slot " + std::to_string(slot));
         platform::storeU32(table + 4 * slot, trap);
     }
-    auto setSlot = [&](std::size_t slot, Addr value) { platform::storeU32(table + 4 * slot, value); };
+    auto setSlot = [&](std::size_t slot, Addr value) {
+        platform::storeU32(table + 4 * slot, value);
+    };
     namespace d = hostif::slot;
-    setSlot(d::sendBytes, space_.registerAs<hostif::SendBytesFn>(codeSegment_, &serviceSendBytes,
-                                                                  "sendBytes"));
+    setSlot(d::sendBytes,
+            space_.registerAs<hostif::SendBytesFn>(codeSegment_, &serviceSendBytes, "sendBytes"));
     setSlot(d::queryConfig, space_.registerAs<hostif::QueryConfigFn>(
                                 codeSegment_, &serviceQueryConfig, "queryConfig"));
     setSlot(d::fontState, platform::makeAddr(recordsSegment_, layout::fontState));
@@ -129,7 +135,9 @@ void Host::buildTables() {
     defaultTable_.assign(table, table + hostif::kDriverTableBytes);
 }
 
-Addr Host::servicesAddress() const { return platform::makeAddr(recordsSegment_, layout::services); }
+Addr Host::servicesAddress() const {
+    return platform::makeAddr(recordsSegment_, layout::services);
+}
 Addr Host::driverTableAddress() const {
     return platform::makeAddr(recordsSegment_, layout::driverTable);
 }
@@ -189,8 +197,8 @@ MemHandle Host::allocMem(std::uint16_t flags, std::uint16_t size, std::uint16_t 
 void Host::freeMem(MemHandle handle, std::uint16_t size) {
     record(HostCall::Service::freeMem, handle, size, 0, 0);
     if (!memory_.release(handle, size)) {
-        platform::fault("freeMem of handle %08x with size %u, which names no held block",
-                        handle, size);
+        platform::fault("freeMem of handle %08x with size %u, which names no held block", handle,
+                        size);
     }
 }
 
@@ -234,8 +242,8 @@ std::uint8_t* Host::resolveHandle(MemHandle handle, std::uint32_t length) const 
 }
 
 std::uint16_t Host::output(std::uint32_t data, std::uint16_t length, std::uint16_t isHandle) {
-    const std::uint8_t* bytes = isHandle != 0 ? resolveHandle(data, length)
-                                              : space_.resolve(data, length);
+    const std::uint8_t* bytes =
+        isHandle != 0 ? resolveHandle(data, length) : space_.resolve(data, length);
     const std::uint16_t status =
         sink_ == nullptr ? kFailed : sink_->send(std::span<const std::uint8_t>(bytes, length));
     record(HostCall::Service::output, data, length, isHandle, status);

@@ -23,8 +23,16 @@ struct HostOptions {
 // One call the module made into the host, kept when call recording is on.
 struct HostCall {
     enum class Service {
-        allocMem, freeMem, allocFar, freeFar, mapWindow, windowPointer, output, memAvailable,
-        sendBytes, queryConfig
+        allocMem,
+        freeMem,
+        allocFar,
+        freeFar,
+        mapWindow,
+        windowPointer,
+        output,
+        memAvailable,
+        sendBytes,
+        queryConfig
     };
     Service service;
     std::uint32_t arguments[3];
@@ -40,7 +48,7 @@ struct HostFaults {
 };
 
 class Host {
-public:
+  public:
     explicit Host(HostOptions options = {});
     ~Host();
     Host(const Host&) = delete;
@@ -76,7 +84,9 @@ public:
 
     // Memory of the host's own, reachable by address (runs of text, pattern descriptors).
     Addr allocateScratch(std::uint16_t size);
-    std::uint8_t* scratch(Addr address, std::uint32_t length) { return space_.resolve(address, length); }
+    std::uint8_t* scratch(Addr address, std::uint32_t length) {
+        return space_.resolve(address, length);
+    }
 
     // The services, also callable by the host's own jobs.
     MemHandle allocMem(std::uint16_t flags, std::uint16_t size, std::uint16_t tag);
@@ -96,7 +106,7 @@ public:
     std::vector<HostCall>& calls() { return calls_; }
     std::size_t countCalls(HostCall::Service service) const;
 
-private:
+  private:
     void record(HostCall::Service service, std::uint32_t a, std::uint32_t b, std::uint32_t c,
                 std::uint32_t result);
     void buildTables();

@@ -14,7 +14,8 @@ MemoryManager::~MemoryManager() {
 
 MemHandle MemoryManager::allocate(std::uint16_t size) {
     if (size > budget_ - used_) return 0;
-    auto slot = std::find_if(blocks_.begin(), blocks_.end(), [](const Block& b) { return !b.held; });
+    auto slot =
+        std::find_if(blocks_.begin(), blocks_.end(), [](const Block& b) { return !b.held; });
     if (slot == blocks_.end()) {
         if (blocks_.size() >= 0xFFFF) return 0;
         slot = blocks_.emplace(blocks_.end());

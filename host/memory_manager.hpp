@@ -18,7 +18,7 @@ constexpr std::uint32_t kDefaultMemoryBudget = 16u << 20;  // bytes allocMem may
 constexpr std::uint32_t kMaxBlockBytes = 0xFFFF;
 
 class MemoryManager {
-public:
+  public:
     MemoryManager(platform::AddressSpace& space, std::uint32_t budget);
     ~MemoryManager();
     MemoryManager(const MemoryManager&) = delete;
@@ -47,7 +47,7 @@ public:
     std::size_t blocksHeld() const;
     std::size_t farBlocksHeld() const { return farBlocks_.size(); }
 
-private:
+  private:
     struct Block {
         std::unique_ptr<std::uint8_t[]> bytes;
         std::uint16_t size = 0;

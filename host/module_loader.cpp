@@ -55,7 +55,9 @@ std::uint16_t LoadedModule::initialise() {
                                                        host_->driverTableAddress());
 }
 
-LoadedModule::LoadedModule(LoadedModule&& other) noexcept { *this = std::move(other); }
+LoadedModule::LoadedModule(LoadedModule&& other) noexcept {
+    *this = std::move(other);
+}
 
 LoadedModule& LoadedModule::operator=(LoadedModule&& other) noexcept {
     if (this != &other) {
@@ -70,7 +72,9 @@ LoadedModule& LoadedModule::operator=(LoadedModule&& other) noexcept {
     return *this;
 }
 
-LoadedModule::~LoadedModule() { reset(); }
+LoadedModule::~LoadedModule() {
+    reset();
+}
 
 void LoadedModule::reset() {
     if (image_ != nullptr) image_->unload(&host_->space());

@@ -11,7 +11,7 @@
 namespace host {
 
 class LoadedModule {
-public:
+  public:
     // dlopens `path`, applies the image's relocations to the host's address space and calls
     // driverInit. On failure returns an empty module and sets `error`.
     static LoadedModule fromLibrary(Host& host, const std::string& path, std::string* error);
@@ -30,7 +30,7 @@ public:
     // Calls driverInit again with the host's tables.
     std::uint16_t initialise();
 
-private:
+  private:
     void attach(Host& host, const platform::ModuleImage& image);
     void reset();
 

@@ -22,38 +22,38 @@ struct SinkCounters {
 };
 
 class Sink {
-public:
+  public:
     virtual ~Sink() = default;
     SendStatus send(std::span<const std::uint8_t> bytes);
     const SinkCounters& counters() const { return counters_; }
     // The text of the last failure, for messages.
     virtual std::string lastError() const { return {}; }
 
-protected:
+  protected:
     virtual SendStatus write(std::span<const std::uint8_t> bytes) = 0;
 
-private:
+  private:
     SinkCounters counters_;
 };
 
 // Writes to a file descriptor. Once the descriptor has accepted part of a send, the rest is
 // waited for and written here, so the send succeeds as a whole.
 class FdSink : public Sink {
-public:
+  public:
     explicit FdSink(int fd) : fd_(fd) {}
     std::string lastError() const override { return lastError_; }
 
-protected:
+  protected:
     SendStatus write(std::span<const std::uint8_t> bytes) override;
 
-private:
+  private:
     int fd_;
     std::string lastError_;
 };
 
 // Collects every byte in memory; keeps each send apart for tests that count them.
 class MemorySink : public Sink {
-public:
+  public:
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     const std::vector<std::vector<std::uint8_t>>& sends() const { return sends_; }
     void clear() {
@@ -63,10 +63,10 @@ public:
     // Decides, per send (numbered from 0 over all attempts), whether it fails with a status.
     std::function<SendStatus(std::uint64_t attempt, std::span<const std::uint8_t>)> failWhen;
 
-protected:
+  protected:
     SendStatus write(std::span<const std::uint8_t> bytes) override;
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
     std::vector<std::vector<std::uint8_t>> sends_;
     std::uint64_t attempts_ = 0;

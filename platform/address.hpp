@@ -21,16 +21,26 @@ constexpr Addr kNullAddr = 0;
 constexpr Addr makeAddr(std::uint16_t segment, std::uint16_t offset) {
     return (static_cast<Addr>(segment) << 16) | offset;
 }
-constexpr std::uint16_t segmentOf(Addr address) { return static_cast<std::uint16_t>(address >> 16); }
-constexpr std::uint16_t offsetOf(Addr address) { return static_cast<std::uint16_t>(address); }
+constexpr std::uint16_t segmentOf(Addr address) {
+    return static_cast<std::uint16_t>(address >> 16);
+}
+constexpr std::uint16_t offsetOf(Addr address) {
+    return static_cast<std::uint16_t>(address);
+}
 
 // Offset arithmetic is 16-bit: the segment word never changes.
 constexpr Addr addOffset(Addr address, std::uint16_t delta) {
     return makeAddr(segmentOf(address), static_cast<std::uint16_t>(offsetOf(address) + delta));
 }
 
-constexpr std::uint16_t handleBlock(MemHandle handle) { return static_cast<std::uint16_t>(handle >> 16); }
-constexpr std::uint16_t handleOffset(MemHandle handle) { return static_cast<std::uint16_t>(handle); }
-constexpr bool isNone(MemHandle handle) { return handleBlock(handle) == 0; }
+constexpr std::uint16_t handleBlock(MemHandle handle) {
+    return static_cast<std::uint16_t>(handle >> 16);
+}
+constexpr std::uint16_t handleOffset(MemHandle handle) {
+    return static_cast<std::uint16_t>(handle);
+}
+constexpr bool isNone(MemHandle handle) {
+    return handleBlock(handle) == 0;
+}
 
 }  // namespace platform

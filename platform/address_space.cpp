@@ -31,7 +31,8 @@ void AddressSpace::remapData(std::uint16_t segment, std::uint8_t* base, std::uin
     if (segment >= segments_.size() || segments_[segment].kind != Kind::data) {
         fault("address space: segment %04" PRIx16 " is not a data segment", segment);
     }
-    if (limit > kSegmentLimit) fault("address space: segment limit %" PRIu32 " above 64 KiB", limit);
+    if (limit > kSegmentLimit)
+        fault("address space: segment limit %" PRIu32 " above 64 KiB", limit);
     if (reinterpret_cast<std::uintptr_t>(base) & 1) fault("address space: odd segment base");
     segments_[segment].base = base;
     segments_[segment].limit = base == nullptr ? 0 : limit;

@@ -17,7 +17,7 @@ namespace platform {
 constexpr std::uint32_t kSegmentLimit = 0x10000;  // a segment spans at most 64 KiB
 
 class AddressSpace {
-public:
+  public:
     AddressSpace();
     AddressSpace(const AddressSpace&) = delete;
     AddressSpace& operator=(const AddressSpace&) = delete;
@@ -67,7 +67,7 @@ public:
     }
     const std::string& entryName(Addr code) const;
 
-private:
+  private:
     enum class Kind : std::uint8_t { unused, data, code };
     struct Entry {
         void (*function)();

@@ -9,7 +9,9 @@
 
 namespace driver::host {
 
-inline Addr serviceSlot(std::size_t slot) { return platform::loadU32(gState.services + 4 * slot); }
+inline Addr serviceSlot(std::size_t slot) {
+    return platform::loadU32(gState.services + 4 * slot);
+}
 inline Addr defaultSlot(std::size_t slot) {
     return platform::loadU32(gState.defaultTable + 4 * slot);
 }
@@ -40,8 +42,8 @@ inline std::uint16_t output(std::uint32_t data, std::uint16_t length, std::uint1
                                                    length, isHandle);
 }
 inline std::uint16_t memAvailable() {
-    return addressSpace().invoke<hostif::MemAvailableFn>(
-        serviceSlot(hostif::service::memAvailable), 0);
+    return addressSpace().invoke<hostif::MemAvailableFn>(serviceSlot(hostif::service::memAvailable),
+                                                         0);
 }
 inline std::uint16_t sendBytes(Addr bytes, std::uint16_t length) {
     return addressSpace().invoke<hostif::SendBytesFn>(defaultSlot(hostif::slot::sendBytes), bytes,
@@ -57,8 +59,9 @@ inline std::uint16_t pitchFlag() {
     return platform::loadU16(resolve(defaultSlot(hostif::slot::fontState), 2));
 }
 inline std::uint16_t fontWord(std::uint8_t font) {
-    const Addr word = platform::addOffset(defaultSlot(hostif::slot::fontState),
-                                          static_cast<std::uint16_t>(hostif::fontState::fontWords + 2 * font));
+    const Addr word =
+        platform::addOffset(defaultSlot(hostif::slot::fontState),
+                            static_cast<std::uint16_t>(hostif::fontState::fontWords + 2 * font));
     return platform::loadU16(resolve(word, 2));
 }
 inline MemHandle printerDataHandle() {
@@ -68,8 +71,8 @@ inline std::uint16_t currentFont() {
     return platform::loadU16(resolve(defaultSlot(hostif::slot::currentFont), 2));
 }
 inline std::uint16_t printOptionsColour() {
-    const Addr colour = platform::addOffset(defaultSlot(hostif::slot::printOptions),
-                                            hostif::printOptions::colour);
+    const Addr colour =
+        platform::addOffset(defaultSlot(hostif::slot::printOptions), hostif::printOptions::colour);
     return platform::loadU16(resolve(colour, 2));
 }
 

@@ -4,13 +4,20 @@
 
 namespace {
 
-void loadImage(platform::AddressSpace* space) { driver::loadModule(*space); }
-void unloadImage(platform::AddressSpace* space) { driver::unloadModule(*space); }
+void loadImage(platform::AddressSpace* space) {
+    driver::loadModule(*space);
+}
+void unloadImage(platform::AddressSpace* space) {
+    driver::unloadModule(*space);
+}
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const platform::ModuleImage
-    pinprint_module_image = {
-        platform::kModuleImageMagic, platform::kModuleImageVersion, driver::entryRecord(),
-        &loadImage, &unloadImage,
+extern "C" __attribute__((visibility("default")))
+const platform::ModuleImage pinprint_module_image = {
+    platform::kModuleImageMagic,
+    platform::kModuleImageVersion,
+    driver::entryRecord(),
+    &loadImage,
+    &unloadImage,
 };

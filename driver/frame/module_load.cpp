@@ -39,8 +39,7 @@ void registerOperations(platform::AddressSpace& space, std::uint16_t code) {
     op.drawLine = space.registerAs<hostif::DrawLineFn>(code, &drawLine, "drawLine");
     op.drawVLine = space.registerAs<hostif::DrawVLineFn>(code, &drawVLine, "drawVLine");
     op.drawPattern = space.registerAs<hostif::DrawPatternFn>(code, &drawPattern, "drawPattern");
-    op.drawReserved =
-        space.registerAs<hostif::DrawReservedFn>(code, &drawReserved, "drawReserved");
+    op.drawReserved = space.registerAs<hostif::DrawReservedFn>(code, &drawReserved, "drawReserved");
 }
 
 }  // namespace
@@ -50,16 +49,16 @@ void loadModule(platform::AddressSpace& space) {
     gLink = ModuleLink{};
     gLink.space = &space;
     gLink.codeSegment = space.newCodeSegment("module code");
-    gLink.dataSegment = space.mapData(reinterpret_cast<std::uint8_t*>(&gState),
-                                      sizeof gState, "module data");
+    gLink.dataSegment =
+        space.mapData(reinterpret_cast<std::uint8_t*>(&gState), sizeof gState, "module data");
     registerOperations(space, gLink.codeSegment);
 
     // requestTableA's destinations are constant: they name module variables.
     const Addr destinationsA[kRequestsA - 1] = {
-        stateAddress(gState.planeCount),     stateAddress(gState.columnBufferSize),
-        stateAddress(gState.fontDataSize),   stateAddress(gState.fontBlockSizes),
-        stateAddress(gState.passHeader),     stateAddress(gState.pinCount),
-        stateAddress(gState.setupCommand),   stateAddress(gState.advanceCommand),
+        stateAddress(gState.planeCount),   stateAddress(gState.columnBufferSize),
+        stateAddress(gState.fontDataSize), stateAddress(gState.fontBlockSizes),
+        stateAddress(gState.passHeader),   stateAddress(gState.pinCount),
+        stateAddress(gState.setupCommand), stateAddress(gState.advanceCommand),
     };
     for (std::size_t k = 0; k + 1 < kRequestsA; ++k) {
         gState.requestTableA[k].destination = destinationsA[k];
@@ -76,6 +75,8 @@ void unloadModule(platform::AddressSpace& space) {
     gLink = ModuleLink{};
 }
 
-const std::uint8_t* entryRecord() { return gEntryRecord; }
+const std::uint8_t* entryRecord() {
+    return gEntryRecord;
+}
 
 }  // namespace driver

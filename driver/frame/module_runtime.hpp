@@ -24,7 +24,9 @@ struct ModuleLink {
 
 extern ModuleLink gLink;
 
-inline platform::AddressSpace& addressSpace() { return *gLink.space; }
+inline platform::AddressSpace& addressSpace() {
+    return *gLink.space;
+}
 
 // The four-byte address of a field of the module state.
 template <class T>

@@ -10,9 +10,8 @@ constexpr std::uint16_t kKeyListA1[kRequestsA] = {0x113, 0x105, 0x134, 0x133, 0x
                                                   0x107, 0x106, 0x108, 0xFFFF};
 
 // Font sub-blocks 0-11 are keys FontKeys + k; then sub-blocks 12 and 13 and the record keys.
-void fillKeyListB(std::uint16_t (&list)[kRequestsB], std::uint16_t fontKeys,
-                  std::uint16_t block12, std::uint16_t block13, std::uint16_t recordKey,
-                  std::uint16_t key125) {
+void fillKeyListB(std::uint16_t (&list)[kRequestsB], std::uint16_t fontKeys, std::uint16_t block12,
+                  std::uint16_t block13, std::uint16_t recordKey, std::uint16_t key125) {
     for (std::uint16_t k = 0; k < 12; ++k) list[k] = static_cast<std::uint16_t>(fontKeys + k);
     const std::uint16_t rest[] = {block12, block13, recordKey, 0x109, 0x10B,
                                   0x10D,   0x120,   key125,    0xFFFF};
@@ -45,7 +44,7 @@ ModuleState moduleStateAtLoad() {
 
     state.passesPerStrip = 0;
     state.fontDataBlock = platform::kNullAddr;
-    state.outputState = 6;  // startStrip
+    state.outputState = 6;        // startStrip
     state.colourCodes[0] = 0x04;  // yellow
     state.colourCodes[1] = 0x01;  // magenta
     state.colourCodes[2] = 0x02;  // cyan

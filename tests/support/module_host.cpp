@@ -11,8 +11,12 @@ namespace testing_support {
 
 namespace {
 
-void loadLinked(platform::AddressSpace* space) { driver::loadModule(*space); }
-void unloadLinked(platform::AddressSpace* space) { driver::unloadModule(*space); }
+void loadLinked(platform::AddressSpace* space) {
+    driver::loadModule(*space);
+}
+void unloadLinked(platform::AddressSpace* space) {
+    driver::unloadModule(*space);
+}
 
 const platform::ModuleImage kLinkedImage = {platform::kModuleImageMagic,
                                             platform::kModuleImageVersion, driver::entryRecord(),
@@ -20,7 +24,9 @@ const platform::ModuleImage kLinkedImage = {platform::kModuleImageMagic,
 
 }  // namespace
 
-const platform::ModuleImage& inProcessImage() { return kLinkedImage; }
+const platform::ModuleImage& inProcessImage() {
+    return kLinkedImage;
+}
 
 ModuleHost::ModuleHost(Load load, host::HostOptions options) : host(options) {
     host.setSink(&sink);
@@ -35,7 +41,8 @@ ModuleHost::ModuleHost(Load load, host::HostOptions options) : host(options) {
 
 platform::Addr ModuleHost::place(const std::vector<std::uint8_t>& bytes) {
     const platform::Addr address = host.allocateScratch(static_cast<std::uint16_t>(bytes.size()));
-    if (!bytes.empty()) std::memcpy(host.scratch(address, bytes.size()), bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(host.scratch(address, bytes.size()), bytes.data(), bytes.size());
     return address;
 }
 
