@@ -1,0 +1,65 @@
+// The fast pass conversion against the dot-by-dot one, on plain memory.
+#include "driver/output/rotate_pass.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "tests/support/module_host.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A pass of `pins` rows in which each dot is set with the given chance (in 1/256), except in
+// blank runs of whole bytes, so that both dense blocks and skipped ones occur.
+Bytes randomPass(std::mt19937& random, std::uint16_t pins, std::uint16_t rowBytes,
+                 unsigned chance) {
+    Bytes pass(std::size_t{pins} * rowBytes);
+    for (std::size_t i = 0; i < pass.size(); ++i) {
+        if (random() % 4 == 0) continue;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (random() % 256 < chance) pass[i] |= static_cast<std::uint8_t>(0x80 >> bit);
+        }
+    }
+    return pass;
+}
+
+TEST(RotatePass, FastFormGivesTheBytesOfTheDotByDotForm) {
+    std::mt19937 random(42);
+    constexpr std::size_t kGuard = 16;
+    for (std::uint16_t pins : {8, 9, 16, 17, 24, 25, 48}) {
+        for (std::uint16_t rowBytes : {1, 3, 7, 8, 9, 13, 45, 90, 181}) {
+            for (unsigned chance : {128u, 40u, 2u, 0u}) {
+                for (int pass = 0; pass < 6; ++pass) {
+                    const Bytes source = randomPass(random, pins, rowBytes, chance);
+                    const std::uint16_t bytesPerColumn = pins / 8;
+                    const std::size_t converted = std::size_t{rowBytes} * 8 * bytesPerColumn;
+                    Bytes fast(converted + kGuard), perDot(converted + kGuard);
+                    driver::rotatePass(source.data(), fast.data(), rowBytes, bytesPerColumn);
+                    driver::rotatePassPerDot(source.data(), perDot.data(), rowBytes,
+                                             bytesPerColumn);
+                    ASSERT_EQ(fast, perDot)
+                        << "pins " << pins << " rowBytes " << rowBytes << " chance " << chance
+                        << "\nsource " << testing_support::toHex(source);
+                    ASSERT_EQ(Bytes(perDot.begin() + converted, perDot.end()), Bytes(kGuard));
+                }
+            }
+        }
+    }
+}
+
+TEST(RotatePass, OnlySetsBits) {
+    // Column data ORed over what the destination holds, as over a cleared buffer.
+    const Bytes source = {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};  // 8 pins, 1 byte
+    Bytes fast(8, 0x02), perDot(8, 0x02);
+    driver::rotatePass(source.data(), fast.data(), 1, 1);
+    driver::rotatePassPerDot(source.data(), perDot.data(), 1, 1);
+    const Bytes expected = {0x82, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x03};
+    EXPECT_EQ(fast, expected);
+    EXPECT_EQ(perDot, expected);
+}
+
+}  // namespace
