@@ -34,30 +34,39 @@ constexpr std::size_t kMaxPlanes = 4;
 constexpr std::size_t kFontSubBlocks = 14;
 constexpr std::size_t kFontEntries = 12;
 
-// Working fields of the pattern fill, set up afresh by every fill. Widths are those a fill
-// up to 65,535 dots wide needs without overflow.
+// Bytes of the destination-aligned image of one pattern row: a fill row of up to 65,535 dots
+// starting anywhere inside its first byte touches at most 8,193 bytes.
+constexpr std::size_t kRowImageBytes = 8200;
+
+// Working fields of the pattern fill, set up afresh by every fill. Positions are pointers into
+// the pattern rows and the plane buffer that the fill resolved once; counts are wide enough
+// for fills and patterns up to 65,535 dots wide.
 struct PatternFillFields {
-    Addr patternBase;
+    const std::uint8_t* patternBase;
     std::uint16_t patternWidth;
     std::uint16_t patternHeight;
     std::uint16_t patternStride;
     std::uint8_t padBits;
     std::uint16_t startBit;
     std::uint16_t patternRow;
-    Addr rowStart;
-    Addr rowLastByte;
-    Addr sourcePtr;
+    const std::uint8_t* rowStart;
+    const std::uint8_t* rowLastByte;
+    const std::uint8_t* sourcePtr;
     std::uint8_t sourceBit;
     std::int32_t bitsLeftInRow;
     std::uint8_t bitCount;
-    Addr destPtr;
+    std::uint8_t* destPtr;
     std::uint8_t destBit;
     std::uint8_t destStartBit;
-    Addr destRowStart;
+    std::uint8_t* destRowStart;
     std::int32_t bitsLeft;
     std::uint16_t fillWidth;
     std::uint16_t rowsLeft;
     std::int16_t fillInk;
+    // A pattern row narrower than 8 dots, repeated to at least 8 dots for the fetch.
+    std::uint8_t narrowRow[2];
+    // The current pattern row laid out as the destination bytes of one fill row.
+    std::uint8_t rowImage[kRowImageBytes];
 };
 
 struct ModuleState {

@@ -1,0 +1,63 @@
+// Each routine maps drawTarget once, resolves the strip rows its figure touches once, and
+// hands them to its plain-memory kernel. Figures are clipped to the strip and to the row, so
+// a call the host should not have made draws what lies inside and nothing else.
+#include "driver/raster/plot_routines.hpp"
+
+#include <algorithm>
+
+#include "driver/frame/module_runtime.hpp"
+#include "driver/raster/plot_kernels.hpp"
+#include "driver/raster/strip_addressing.hpp"
+
+namespace driver {
+
+namespace {
+
+// The strip rows of page rows first..last, resolved in the plane buffer mapped at `band`.
+std::optional<BandView> stripBand(Addr band, std::uint32_t first, std::uint32_t last) {
+    const StripRows strip = currentStrip();
+    const std::optional<RowRange> rows = strip.overlap(first, last);
+    if (!rows) return std::nullopt;
+    return bandRows(band, strip, *rows, gState.rowBytes);
+}
+
+}  // namespace
+
+void plotVLine(std::uint16_t x, std::uint16_t y, std::uint16_t length, std::uint16_t ink) {
+    if (platform::isNone(gState.drawTarget)) return;
+    const Addr band = mapBand(gState.drawTarget);
+    if (length == 0) return;
+    if (auto view = stripBand(band, y, std::uint32_t{y} + length - 1)) {
+        vlineDots(*view, x, y, length, ink != 0);
+    }
+}
+
+void plotHSpan(std::uint16_t x, std::uint16_t y, std::uint16_t length, std::uint16_t ink) {
+    if (platform::isNone(gState.drawTarget)) return;
+    const Addr band = mapBand(gState.drawTarget);
+    if (length == 0) return;
+    if (auto view = stripBand(band, y, y)) hspanDots(*view, x, y, length, ink != 0);
+}
+
+// One mapping serves every row: mapping the same buffer again for each row shows the same
+// memory and would only cost host calls.
+void plotRect(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height,
+              std::uint16_t ink) {
+    if (platform::isNone(gState.drawTarget)) return;
+    const Addr band = mapBand(gState.drawTarget);
+    if (width == 0 || height == 0) return;
+    if (auto view = stripBand(band, y, std::uint32_t{y} + height - 1)) {
+        rectDots(*view, x, y, width, height, ink != 0);
+    }
+}
+
+void plotLine(std::uint16_t x0, std::uint16_t y0, std::uint16_t x1, std::uint16_t y1,
+              std::uint16_t ink) {
+    if (platform::isNone(gState.drawTarget)) return;
+    const Addr band = mapBand(gState.drawTarget);
+    if (auto view = stripBand(band, std::min(y0, y1), std::max(y0, y1))) {
+        lineDots(*view, x0, y0, x1, y1, ink != 0);
+    }
+}
+
+}  // namespace driver
