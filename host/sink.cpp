@@ -21,24 +21,24 @@ SendStatus Sink::send(std::span<const std::uint8_t> bytes) {
 
 SendStatus FdSink::write(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
+    int stalledSeconds = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (written > 0) {
             done += static_cast<std::size_t>(written);
+            stalledSeconds = 0;
             continue;
         }
         if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (done == 0) return kBusy;
-            pollfd ready{fd_, POLLOUT, 0};
-            ::poll(&ready, 1, -1);  // part of the send is out: finish it
-            continue;
-        }
-        lastError_ = written < 0 ? std::strerror(errno) : "device accepted no bytes";
-        if (done == 0) return kFailed;
-        // Part of the send is already out; a repeat would duplicate it, so keep trying.
+        const bool busy = written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        if (!busy) lastError_ = written < 0 ? std::strerror(errno) : "device accepted no bytes";
+        if (done == 0) return busy ? kBusy : kFailed;
+        // Part of the send is out, and a repeat would print it twice: wait for the device
+        // to take the rest. A device that takes nothing for a minute has gone; the job
+        // gives up then.
+        if (++stalledSeconds > kStallLimitSeconds) return kFailed;
         pollfd ready{fd_, POLLOUT, 0};
-        if (::poll(&ready, 1, 1000) < 0 && errno != EINTR) return kFailed;
+        ::poll(&ready, 1, 1000);
     }
     return kSent;
 }

@@ -47,6 +47,7 @@ class FdSink : public Sink {
     SendStatus write(std::span<const std::uint8_t> bytes) override;
 
   private:
+    static constexpr int kStallLimitSeconds = 60;
     int fd_;
     std::string lastError_;
 };
