@@ -17,8 +17,7 @@ void writeHeaderByte(std::uint32_t position, std::uint8_t value) {
 }  // namespace
 
 std::uint16_t sendCommand(const CountedCommand& command) {
-    const std::uint16_t length =
-        std::min<std::uint16_t>(command.length(), kLastCommandPosition);
+    const std::uint16_t length = std::min<std::uint16_t>(command.length(), kLastCommandPosition);
     return host::output(stateAddress(command.bytes[1]), length, 0);
 }
 

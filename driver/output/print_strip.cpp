@@ -109,6 +109,8 @@ std::uint16_t printStrip() {
     }
 }
 
-void endStripEarly() { gState.passesLeftInStrip = 1; }
+void endStripEarly() {
+    gState.passesLeftInStrip = 1;
+}
 
 }  // namespace driver

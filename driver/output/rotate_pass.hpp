@@ -17,7 +17,7 @@ void rotatePass(const std::uint8_t* source, std::uint8_t* destination, std::uint
                 std::uint16_t bytesPerColumn);
 
 // The same conversion dot by dot: the reference the fast form is checked against.
-void rotatePassPerDot(const std::uint8_t* source, std::uint8_t* destination,
-                      std::uint16_t rowBytes, std::uint16_t bytesPerColumn);
+void rotatePassPerDot(const std::uint8_t* source, std::uint8_t* destination, std::uint16_t rowBytes,
+                      std::uint16_t bytesPerColumn);
 
 }  // namespace driver

@@ -4,8 +4,8 @@
 
 namespace driver {
 
-void rotatePassPerDot(const std::uint8_t* source, std::uint8_t* destination,
-                      std::uint16_t rowBytes, std::uint16_t bytesPerColumn) {
+void rotatePassPerDot(const std::uint8_t* source, std::uint8_t* destination, std::uint16_t rowBytes,
+                      std::uint16_t bytesPerColumn) {
     const std::size_t dots = std::size_t{rowBytes} * 8;
     const std::uint8_t* row = source;
     for (std::size_t k = 0; k < bytesPerColumn; ++k) {

@@ -27,8 +27,8 @@ std::size_t lastNonZero(const std::uint8_t* buffer, std::size_t length) {
     std::size_t end = length;
     while (end >= 32) {
         const std::uint8_t* block = buffer + end - 32;
-        const std::uint64_t w0 = load64(block), w1 = load64(block + 8),
-                            w2 = load64(block + 16), w3 = load64(block + 24);
+        const std::uint64_t w0 = load64(block), w1 = load64(block + 8), w2 = load64(block + 16),
+                            w3 = load64(block + 24);
         if ((w0 | w1 | w2 | w3) != 0) {
             if (w3 != 0) return end - 32 + 24 + highestByte(w3);
             if (w2 != 0) return end - 32 + 16 + highestByte(w2);

@@ -43,8 +43,12 @@ TEST(ConvertPass, ColumnBytesCountAndResult) {
         {24, 2, {{16, 1}}, {{5, 0x80}}, 9, 3},  // whole already: one more blank column
         {24, 2, {{23, 15}}, {{47, 0x01}}, 48, 16},
         {24, 2, {}, {}, 3, 1},
-        {24, 2, {{0, 0}, {9, 0}, {23, 0}, {3, 5}}, {{0, 0x80}, {1, 0x40}, {2, 0x01}, {15, 0x10}},
-         18, 6},
+        {24,
+         2,
+         {{0, 0}, {9, 0}, {23, 0}, {3, 5}},
+         {{0, 0x80}, {1, 0x40}, {2, 0x01}, {15, 0x10}},
+         18,
+         6},
         // 8 pins, one column byte each, length 8: no rounding.
         {8, 1, {{0, 4}}, {{4, 0x80}}, 6, 6},
         {8, 1, {{0, 7}}, {{7, 0x80}}, 8, 8},
@@ -77,8 +81,8 @@ TEST(ConvertPass, CountIsStoredLowByteFirstAndNothingElseInTheHeaderChanges) {
     OutputRig rig(Geometry{.pins = 8, .rowBytes = 38});  // 304 columns
     rig.setDot(0, 0, 0, 299);
     EXPECT_EQ(convertFirstPass(rig), 300);
-    EXPECT_EQ(output_test::sent(Bytes(driver::gState.passHeader.bytes,
-                                      driver::gState.passHeader.bytes + 10)),
+    EXPECT_EQ(output_test::sent(
+                  Bytes(driver::gState.passHeader.bytes, driver::gState.passHeader.bytes + 10)),
               (Bytes{0x1B, 0x2A, 0x27, 0x2C, 0x01}));
 }
 
@@ -89,8 +93,8 @@ TEST(ConvertPass, ColourByteOnlyInColourPrinting) {
         std::uint16_t printOptions;
         std::uint8_t plane;
         std::uint8_t colourByte;
-    } cases[] = {{1, 0, 0x04}, {1, 1, 0x01}, {1, 2, 0x02}, {1, 3, 0x00}, {0, 2, 0x06},
-                 {2, 2, 0x06}};
+    } cases[] = {{1, 0, 0x04}, {1, 1, 0x01}, {1, 2, 0x02},
+                 {1, 3, 0x00}, {0, 2, 0x06}, {2, 2, 0x06}};
     for (const auto& c : cases) {
         OutputRig rig(Geometry{.pins = 24, .rowBytes = 2, .planes = 4});
         output_test::storeCommand(driver::gState.passHeader.bytes, colourHeader);

@@ -34,8 +34,7 @@ OutputRig::OutputRig(Geometry g)
     s.outputState = 6;
 }
 
-void OutputRig::setDot(std::uint8_t plane, std::uint16_t pass, std::uint16_t row,
-                       std::uint16_t x) {
+void OutputRig::setDot(std::uint8_t plane, std::uint16_t pass, std::uint16_t row, std::uint16_t x) {
     const std::uint32_t at = std::uint32_t{pass} * passBytes + row * geometry.rowBytes + x / 8;
     *mh.host.resolveHandle(driver::gState.planeBuffer[plane] + at, 1) |=
         static_cast<std::uint8_t>(0x80 >> (x % 8));
@@ -59,7 +58,9 @@ void storeCommand(std::uint8_t (&field)[10], const Bytes& stored) {
     std::copy(stored.begin(), stored.end(), field);
 }
 
-Bytes sent(const Bytes& stored) { return {stored.begin() + 1, stored.begin() + 1 + stored[0]}; }
+Bytes sent(const Bytes& stored) {
+    return {stored.begin() + 1, stored.begin() + 1 + stored[0]};
+}
 
 Bytes header(std::uint16_t count) {
     Bytes bytes = sent(kHeader);

@@ -43,13 +43,13 @@ TEST(TrimLength, NamedCases) {
     } cases[] = {
         {false, 48, {}, 0},
         {true, 48, {}, 0},
-        {false, 9, {8}, 9},      // odd length, last byte at an even address, alone
-        {true, 9, {0}, 2},       // first byte at an odd address pairs with the second
+        {false, 9, {8}, 9},  // odd length, last byte at an even address, alone
+        {true, 9, {0}, 2},   // first byte at an odd address pairs with the second
         {true, 2, {0}, 2},
-        {false, 10, {4}, 6},     // rounded up to the end of its word
+        {false, 10, {4}, 6},  // rounded up to the end of its word
         {false, 10, {5}, 6},
-        {true, 10, {1}, 3},      // at an odd address the words start at byte 1
-        {true, 10, {9}, 10},     // last byte at an even address again
+        {true, 10, {1}, 3},   // at an odd address the words start at byte 1
+        {true, 10, {9}, 10},  // last byte at an even address again
         {false, 300, {0, 150, 299}, 300},
         {false, 300, {0, 150, 297}, 298},
         {false, 2, {1}, 2},
@@ -82,7 +82,8 @@ TEST(TrimLength, ShortLengthsStayInside) {
     Store store;
     EXPECT_EQ(driver::trimLength(store.at(false), 0), 0);
     store.bytes[1] = 1;
-    EXPECT_EQ(driver::trimLength(store.at(true), 1), 1) << "the odd first byte's partner is outside";
+    EXPECT_EQ(driver::trimLength(store.at(true), 1), 1)
+        << "the odd first byte's partner is outside";
     EXPECT_EQ(driver::trimLength(store.at(false), 1), 0);
 }
 
