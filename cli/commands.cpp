@@ -4,6 +4,7 @@ namespace cli {
 
 Commands::Commands(CLI::App& app) {
     addModuleCommand(app, selected_);
+    addProfilesCommand(app, selected_);
 }
 
 int Commands::run() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,21 +14,46 @@ namespace host {
 
 // [text]: what the text job needs to lay out text in the printer's fonts.
 struct TextSettings {
-    std::uint16_t widthUnit = 360;  // width units per inch (two make one ESC \ move unit)
-    std::uint16_t fixedWidth = 36;  // width of every character in fixed pitch, in width units
-    std::string widthTable;         // path of the proportional width table, "" = none
+    std::uint16_t widthUnit = 360;    // width units per inch (two make one ESC \ move unit)
+    std::uint16_t fixedWidth = 36;    // width of every character in fixed pitch, in width units
+    std::string widthTable;           // path of the proportional width table, "" = none
     std::uint16_t tablePosition = 0;  // T: where the table starts in the printer data
 };
 
+constexpr std::size_t kFontSubBlocks = 14;
+// Sub-blocks 0 to 11 each begin with the two words the driver copies into a font entry.
+constexpr std::size_t kMinFontEntryBlock = 4;
+constexpr std::uint32_t kMaxFontDataBytes = 0xFFFF;
+
+// Room of the DeviceRecord fields the record keys fill.
+constexpr std::size_t kRecordKey100Bytes = 12;
+constexpr std::size_t kRecordKey109Bytes = 16;
+
+// Without a [font] table: every sub-block holds just its two leading words, both zero.
+inline std::array<std::vector<std::uint8_t>, kFontSubBlocks> defaultFontSubBlocks() {
+    std::array<std::vector<std::uint8_t>, kFontSubBlocks> blocks;
+    for (auto& block : blocks) block.assign(kMinFontEntryBlock, 0);
+    return blocks;
+}
+
 // [font]: the font sub-blocks and the record keys the device setup asks for.
 struct FontSettings {
-    std::array<std::vector<std::uint8_t>, 14> subBlocks;  // contents of sub-blocks 0 to 13
-    std::vector<std::uint8_t> recordKey100;  // 12 bytes of room, keys 0x100 / 0x101
-    std::vector<std::uint8_t> recordKey109;  // 16 bytes
-    std::vector<std::uint8_t> recordKey10B;  // 16 bytes
-    std::vector<std::uint8_t> recordKey10D;  // 16 bytes
+    // Contents of sub-blocks 0 to 13; each vector's size is the sub-block's size.
+    std::array<std::vector<std::uint8_t>, kFontSubBlocks> subBlocks = defaultFontSubBlocks();
+    std::vector<std::uint8_t> recordKey100 =
+        std::vector<std::uint8_t>(kRecordKey100Bytes);  // 0x100 / 0x101
+    std::vector<std::uint8_t> recordKey109 = std::vector<std::uint8_t>(kRecordKey109Bytes);
+    std::vector<std::uint8_t> recordKey10B = std::vector<std::uint8_t>(kRecordKey109Bytes);
+    std::vector<std::uint8_t> recordKey10D = std::vector<std::uint8_t>(kRecordKey109Bytes);
     std::uint16_t recordKey120 = 0;
-    std::uint16_t recordKey125 = 0;          // keys 0x125 / 0x135
+    std::uint16_t recordKey125 = 0;  // keys 0x125 / 0x135
+
+    // Bytes of the font data block: all fourteen sub-blocks.
+    std::uint32_t dataSize() const {
+        std::uint32_t size = 0;
+        for (const auto& block : subBlocks) size += static_cast<std::uint32_t>(block.size());
+        return size;
+    }
 };
 
 struct VariantCommands {
@@ -54,7 +80,16 @@ struct Profile {
     FontSettings font;
 
     std::uint16_t rowBytes() const { return static_cast<std::uint16_t>((width + 7) / 8); }
+    // Bytes of one pass of one plane; a valid profile keeps it within 16 bits.
+    std::uint32_t passBytes() const { return std::uint32_t{rowBytes()} * pins; }
+    // The column buffer the driver is configured with (key 0x105).
+    std::uint16_t columnBufferBytes() const {
+        return columnBuffer != 0 ? columnBuffer : static_cast<std::uint16_t>(passBytes());
+    }
 };
+
+// The stem of the profile a job uses when given none.
+constexpr const char* kDefaultProfileStem = "lq-180";
 
 struct ProfileError {
     std::string message;  // one line: "FILE: field: what is wrong"

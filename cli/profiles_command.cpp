@@ -1,0 +1,67 @@
+// pinprint profiles: list the bundled printer profiles; `show` validates one and prints its
+// resolved values.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/commands.hpp"
+#include "host/profile.hpp"
+#include "host/profile_describe.hpp"
+
+namespace cli {
+
+namespace {
+
+struct ProfilesOptions {
+    std::string profile;
+    bool json = false;
+};
+
+// One line a profile: its stem, then its name. A bundled profile that fails to load is
+// reported on stderr and makes the exit code 2; the others are still listed.
+int runList() {
+    int exitCode = kExitDone;
+    for (const std::string& stem : host::bundledProfiles()) {
+        host::ProfileError error;
+        const auto profile = host::loadProfile(host::resolveProfilePath(stem), &error);
+        if (!profile) {
+            std::fprintf(stderr, "pinprint: %s\n", error.message.c_str());
+            exitCode = kExitBadInput;
+            continue;
+        }
+        std::printf("%-16s %s\n", stem.c_str(), profile->name.c_str());
+    }
+    return exitCode;
+}
+
+int runShow(const ProfilesOptions& options) {
+    host::ProfileError error;
+    const auto profile = host::loadProfile(host::resolveProfilePath(options.profile), &error);
+    if (!profile) {
+        std::fprintf(stderr, "pinprint: %s\n", error.message.c_str());
+        return kExitBadInput;
+    }
+    const std::string text =
+        options.json ? host::profileJson(*profile) : host::profileToml(*profile);
+    std::fputs(text.c_str(), stdout);
+    return kExitDone;
+}
+
+}  // namespace
+
+void addProfilesCommand(CLI::App& app, std::function<int()>& selected) {
+    auto options = std::make_shared<ProfilesOptions>();
+    CLI::App* command = app.add_subcommand("profiles", "List the bundled printer profiles");
+    command->require_subcommand(0, 1);
+    CLI::App* show =
+        command->add_subcommand("show", "Validate a printer profile and print its resolved values");
+    show->add_option("profile", options->profile,
+                     "A bundled profile's name, or a path (containing / or ending in .toml)")
+        ->required();
+    show->add_flag("--json", options->json, "Print the values as JSON");
+    command->callback([options, show, &selected] {
+        selected = [options, show] { return *show ? runShow(*options) : runList(); };
+    });
+}
+
+}  // namespace cli
