@@ -54,6 +54,11 @@ bool AddressSpace::isValid(Addr address, std::uint32_t length) const {
            static_cast<std::uint32_t>(offsetOf(address)) + length <= entry.limit;
 }
 
+std::uint32_t AddressSpace::segmentLimit(std::uint16_t segment) const {
+    if (segment >= segments_.size() || segments_[segment].kind != Kind::data) return 0;
+    return segments_[segment].limit;
+}
+
 void AddressSpace::outOfBounds(Addr address, std::uint32_t length) const {
     const std::uint16_t segment = segmentOf(address);
     if (segment >= segments_.size() || segments_[segment].kind != Kind::data) {

@@ -40,6 +40,9 @@ class AddressSpace {
         outOfBounds(address, length);
     }
     bool isValid(Addr address, std::uint32_t length) const;
+    // Bytes a data segment shows, 0 for any other segment: what the machine's load-segment-
+    // limit query tells, so that code can learn how far a window reaches without faulting.
+    std::uint32_t segmentLimit(std::uint16_t segment) const;
 
     // Code segments and entry points.
     std::uint16_t newCodeSegment(std::string name);
