@@ -36,7 +36,7 @@ int runList() {
 
 int runShow(const ProfilesOptions& options) {
     host::ProfileError error;
-    const auto profile = host::loadProfile(host::resolveProfilePath(options.profile), &error);
+    const auto profile = host::loadProfileValue(options.profile, &error);
     if (!profile) {
         std::fprintf(stderr, "pinprint: %s\n", error.message.c_str());
         return kExitBadInput;

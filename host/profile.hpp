@@ -101,6 +101,10 @@ std::optional<Profile> loadProfile(const std::string& path, ProfileError* error)
 // A --profile value: a path when it contains '/' or ends in .toml, else a bundled stem.
 std::string resolveProfilePath(const std::string& value);
 
+// A --profile value resolved and loaded; a stem that names no bundled profile is reported
+// as such rather than as a missing file.
+std::optional<Profile> loadProfileValue(const std::string& value, ProfileError* error);
+
 // The stems of the bundled profiles, sorted.
 std::vector<std::string> bundledProfiles();
 

@@ -36,6 +36,19 @@ std::string resolveProfilePath(const std::string& value) {
     return (bundledFolder() / (value + ".toml")).string();
 }
 
+std::optional<Profile> loadProfileValue(const std::string& value, ProfileError* error) {
+    const std::string path = resolveProfilePath(value);
+    std::error_code missing;
+    if (path != value && !fs::exists(path, missing)) {
+        if (error != nullptr) {
+            error->message =
+                value + ": no bundled profile has that name; pinprint profiles lists them";
+        }
+        return std::nullopt;
+    }
+    return loadProfile(path, error);
+}
+
 std::vector<std::string> bundledProfiles() {
     std::vector<std::string> stems;
     std::error_code error;

@@ -1,0 +1,66 @@
+// pinprint profiles and pinprint profiles show, run as a user runs them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/profile.hpp"
+#include "tests/profiles/profile_files.hpp"
+
+namespace {
+
+struct CommandRun {
+    int exitCode;
+    std::string output;  // stdout, then stderr
+};
+
+CommandRun pinprint(const std::string& arguments) {
+    const std::string command = std::string(PINPRINT_CLI_PATH) + " " + arguments + " 2>&1";
+    CommandRun run{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(ProfilesCommand, ListsEveryBundledProfileByStemAndName) {
+    const CommandRun run = pinprint("profiles");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const std::string& stem : host::bundledProfiles()) {
+        const auto profile = host::loadProfile(host::resolveProfilePath(stem), nullptr);
+        ASSERT_TRUE(profile);
+        const std::size_t line = run.output.find(stem + " ");
+        ASSERT_NE(line, std::string::npos) << stem;
+        const std::size_t end = run.output.find('\n', line);
+        EXPECT_NE(run.output.substr(line, end - line).find(profile->name), std::string::npos);
+    }
+}
+
+TEST(ProfilesCommand, ShowPrintsResolvedValuesOrTheOneLineError) {
+    const CommandRun json = pinprint("profiles show lq-180 --json");
+    EXPECT_EQ(json.exitCode, 0) << json.output;
+    EXPECT_NE(json.output.find("\"column_buffer\" : 4320"), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"pass_header\" : \"1B 2A 27 00 00\""), std::string::npos);
+
+    profile_test::ScratchFolder folder;
+    const std::string bad = folder.write(
+        "lq.toml", profile_test::replaceLine(profile_test::kValidProfile, "pins", "pins = 9"));
+    const CommandRun refused = pinprint("profiles show " + bad);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.output.rfind("pinprint: " + bad + ": pins: 9 is not a multiple of 8", 0), 0u)
+        << refused.output;
+    EXPECT_EQ(refused.output.find('\n'), refused.output.size() - 1);
+
+    const CommandRun unknown = pinprint("profiles show no-such-profile");
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(
+        unknown.output.rfind("pinprint: no-such-profile: no bundled profile has that name", 0), 0u)
+        << unknown.output;
+}
+
+}  // namespace
