@@ -113,10 +113,7 @@ std::uint16_t openDevice(std::uint16_t variant, MemHandle deviceRecord) {
         return kResultRefused;
     }
 
-    if (heldBlock != platform::kNullAddr) {
-        host::freeFar(heldBlock, heldBlockSize);
-        gState.fontDataBlock = platform::kNullAddr;
-    }
+    if (heldBlock != platform::kNullAddr) host::freeFar(heldBlock, heldBlockSize);
     gState.fontDataBlock = host::allocFar(gState.fontDataSize);
     if (gState.fontDataBlock == platform::kNullAddr) return kResultNoMemory;
 
