@@ -4,6 +4,7 @@ namespace cli {
 
 Commands::Commands(CLI::App& app) {
     addModuleCommand(app, selected_);
+    addDrawCommand(app, selected_);
     addProfilesCommand(app, selected_);
 }
 

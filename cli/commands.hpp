@@ -23,6 +23,7 @@ class Commands {
 
 // Each subcommand registers itself and, when chosen, sets the function to run.
 void addModuleCommand(CLI::App& app, std::function<int()>& selected);
+void addDrawCommand(CLI::App& app, std::function<int()>& selected);
 void addProfilesCommand(CLI::App& app, std::function<int()>& selected);
 
 }  // namespace cli

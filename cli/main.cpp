@@ -10,6 +10,10 @@ int main(int argc, char** argv) {
     CLI::App app{"pinprint - ESC/P dot-matrix printer driver and tools"};
     app.set_version_flag("--version", std::string("pinprint ") + PINPRINT_VERSION);
     app.require_subcommand(0, 1);
+    // Usage errors are one line, like every other error of the command.
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return std::string("pinprint: ") + error.what() + " (see --help)\n";
+    });
     cli::Commands commands(app);
     try {
         app.parse(argc, argv);

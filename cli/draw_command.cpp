@@ -1,0 +1,79 @@
+// pinprint draw: print vector pages described by draw scripts, one page per
+// script.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "cli/job_options.hpp"
+#include "host/draw_page.hpp"
+#include "host/draw_script.hpp"
+#include "host/page_job.hpp"
+
+namespace cli {
+
+namespace {
+
+struct DrawOptions {
+    std::vector<std::string> scripts;
+    JobOptions job;
+    std::uint16_t variant = 0;
+    bool noFormFeed = false;
+};
+
+int runDraw(const DrawOptions& options) {
+    int exitCode = kExitDone;
+    auto context = JobContext::create(options.job, &exitCode);
+    if (!context) return exitCode;
+    const host::Profile& profile = context->profile();
+
+    const host::ScriptLimits limits{profile.width, profile.pins, profile.height};
+    std::vector<host::DrawScript> scripts;
+    for (const std::string& path : options.scripts) {
+        std::string error;
+        auto script = host::readDrawScript(path, limits, &error);
+        if (!script) {
+            reportError(error);
+            return kExitBadInput;
+        }
+        scripts.push_back(std::move(*script));
+    }
+    if (!context->start(&exitCode)) return exitCode;
+
+    std::vector<std::unique_ptr<host::DrawPage>> pages;
+    std::vector<host::PageSource*> sources;
+    for (const host::DrawScript& script : scripts) {
+        pages.push_back(std::make_unique<host::DrawPage>(context->host(), script, profile.pins));
+        sources.push_back(pages.back().get());
+    }
+    host::PageJobOptions jobOptions;
+    jobOptions.variant = options.variant;
+    jobOptions.formFeed = !options.noFormFeed;
+    jobOptions.retry = context->retryPolicy();
+    host::PageJob job(context->host(), profile, jobOptions);
+    const host::JobOutcome outcome = job.print(sources);
+    if (outcome.kind != host::JobOutcome::Kind::done) {
+        reportError(outcome.message);
+        return outcome.kind == host::JobOutcome::Kind::badInput ? kExitBadInput
+                                                                : kExitPrinterGaveUp;
+    }
+    return context->finish(&exitCode) ? kExitDone : exitCode;
+}
+
+}  // namespace
+
+void addDrawCommand(CLI::App& app, std::function<int()>& selected) {
+    auto options = std::make_shared<DrawOptions>();
+    CLI::App* command = app.add_subcommand("draw", "Print vector pages from draw scripts");
+    command->add_option("SCRIPT", options->scripts, "Draw scripts, one page each")
+        ->required()
+        ->check(CLI::ExistingFile);
+    addJobOptions(*command, options->job);
+    command->add_option("--variant", options->variant, "Configuration key set (0 or other)")
+        ->check(CLI::Range(0, 65535));
+    command->add_flag("--no-form-feed", options->noFormFeed, "Do not eject the page at its end");
+    command->final_callback(
+        [options, &selected] { selected = [options] { return runDraw(*options); }; });
+}
+
+}  // namespace cli

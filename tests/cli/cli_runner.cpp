@@ -1,0 +1,49 @@
+#include "tests/cli/cli_runner.hpp"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+
+CommandResult runPinprint(const std::string& arguments) {
+    const std::string errPath = scratchDirectory("stderr") + "/err";
+    const std::string command = std::string("cd ") + PINPRINT_SOURCE_DIR + " && " +
+                                PINPRINT_CLI_PATH + " " + arguments + " 2>" + errPath;
+    CommandResult result{-1, {}, {}};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        result.out.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = readFile(errPath);
+    return result;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string scratchDirectory(const std::string& name) {
+    const auto directory = std::filesystem::temp_directory_path() /
+                           ("pinprint-test-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    return directory.string();
+}
+
+}  // namespace testing_support

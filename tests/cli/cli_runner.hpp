@@ -1,0 +1,22 @@
+// Runs the built pinprint command and collects its exit code and output.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+struct CommandResult {
+    int exitCode;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs `pinprint ARGUMENTS` through the shell from the source tree.
+CommandResult runPinprint(const std::string& arguments);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+// A fresh, empty directory for one test.
+std::string scratchDirectory(const std::string& name);
+
+}  // namespace testing_support

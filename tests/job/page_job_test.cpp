@@ -1,0 +1,125 @@
+// The page job end to end: the real module from its shared library, a bundled profile, a
+// draw script; the stream must not depend on memory or on a busy printer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "host/draw_page.hpp"
+#include "host/draw_script.hpp"
+#include "host/flaky_sink.hpp"
+#include "host/page_job.hpp"
+#include "host/profile.hpp"
+#include "tests/support/module_host.hpp"
+
+namespace {
+
+using testing_support::Load;
+using testing_support::ModuleHost;
+using Bytes = std::vector<std::uint8_t>;
+
+const char* const kScript =
+    "page 400 100\n"
+    "rect 0 0 400 3 1\n"
+    "rect 10 10 50 80 3\n"
+    "hspan 5 50 390 1\n"
+    "vline 200 0 100 1\n"
+    "line 0 99 399 0 1\n"
+    "line 0 0 399 99 1\n"
+    "pattern p 10 3 C0 40 21 80 0C 00\n"
+    "fill 100 20 250 70 1 p 1 7\n"
+    "rect 150 40 20 20 0\n";
+
+host::Profile bundled(const std::string& stem) {
+    host::ProfileError error;
+    auto profile = host::loadProfile(host::resolveProfilePath(stem), &error);
+    EXPECT_TRUE(profile) << error.message;
+    return profile ? *profile : host::Profile{};
+}
+
+struct PrintResult {
+    host::JobOutcome outcome;
+    Bytes bytes;
+    std::size_t blocksLeft;
+};
+
+PrintResult printScript(const host::Profile& profile, const std::string& text, std::uint32_t budget,
+                        double failureRate = 0, host::RetryPolicy retry = {}) {
+    ModuleHost mh(Load::fromLibrary, host::HostOptions{budget});
+    host::FlakySink flaky(mh.sink, failureRate, 7);
+    if (failureRate > 0) mh.host.setSink(&flaky);
+    std::string error;
+    const auto script = host::parseDrawScript(
+        "t.draw", text, {profile.width, profile.pins, profile.height}, &error);
+    EXPECT_TRUE(script) << error;
+    host::DrawPage page(mh.host, *script, profile.pins);
+    host::PageJobOptions options;
+    options.retry = retry;
+    host::PageJob job(mh.host, profile, options);
+    job.retrier().pause = [](std::chrono::milliseconds) {};
+    host::PageSource* pages[] = {&page, &page};
+    PrintResult result{job.print(pages), mh.sink.bytes(), 0};
+    result.blocksLeft = mh.host.memory().blocksHeld();
+    return result;
+}
+
+TEST(PageJob, StreamDoesNotDependOnTheMemoryBudget) {
+    const host::Profile profile = bundled("lq-180");
+    const PrintResult roomy = printScript(profile, kScript, 1u << 24);
+    ASSERT_EQ(roomy.outcome.kind, host::JobOutcome::Kind::done) << roomy.outcome.message;
+    EXPECT_EQ(roomy.outcome.pagesSent, 2);
+    EXPECT_EQ(roomy.blocksLeft, 0u);
+    ASSERT_FALSE(roomy.bytes.empty());
+    EXPECT_EQ(roomy.bytes.back(), 0x0C) << "a form feed ends the page";
+    // The device record and the column buffer (sized for the profile's full width) come
+    // first; what is left holds one, two or three passes per strip.
+    const std::uint32_t fixed = 0x124 + profile.rowBytes() * profile.pins;
+    const std::uint32_t pass = (400 + 7) / 8 * 24;
+    for (std::uint32_t budget : {fixed + pass, fixed + pass * 2 + 1, fixed + pass * 3 + 100}) {
+        const PrintResult tight = printScript(profile, kScript, budget);
+        ASSERT_EQ(tight.outcome.kind, host::JobOutcome::Kind::done)
+            << "budget " << budget << ": " << tight.outcome.message;
+        EXPECT_EQ(tight.bytes, roomy.bytes) << "budget " << budget;
+    }
+}
+
+TEST(PageJob, StreamSurvivesABusyPrinter) {
+    const host::Profile profile = bundled("lq-180");
+    const PrintResult calm = printScript(profile, kScript, 1u << 24);
+    for (double rate : {0.1, 0.5, 0.9}) {
+        const PrintResult busy = printScript(profile, kScript, 1u << 24, rate);
+        ASSERT_EQ(busy.outcome.kind, host::JobOutcome::Kind::done) << busy.outcome.message;
+        EXPECT_EQ(busy.bytes, calm.bytes) << "failure rate " << rate;
+    }
+}
+
+TEST(PageJob, GivesUpNamingThePageReached) {
+    const host::Profile profile = bundled("lq-180");
+    ModuleHost mh(Load::fromLibrary);
+    bool stopped = false;
+    // The printer takes the first page, form feed included, and then takes nothing more.
+    mh.sink.failWhen = [&](std::uint64_t, std::span<const std::uint8_t> bytes) {
+        if (stopped) return host::kBusy;
+        if (bytes.size() == 1 && bytes[0] == 0x0C) stopped = true;
+        return host::kSent;
+    };
+    std::string error;
+    const auto script = host::parseDrawScript(
+        "t.draw", kScript, {profile.width, profile.pins, profile.height}, &error);
+    ASSERT_TRUE(script);
+    host::DrawPage page(mh.host, *script, profile.pins);
+    host::PageJobOptions options;
+    options.retry.retries = 5;
+    host::PageJob job(mh.host, profile, options);
+    int pauses = 0;
+    job.retrier().pause = [&](std::chrono::milliseconds) { ++pauses; };
+    host::PageSource* pages[] = {&page, &page, &page};
+    const host::JobOutcome outcome = job.print(pages);
+    EXPECT_EQ(outcome.kind, host::JobOutcome::Kind::gaveUp);
+    EXPECT_EQ(pauses, 4);
+    EXPECT_NE(outcome.message.find("gave up on page 2, 1 page sent completely"), std::string::npos)
+        << outcome.message;
+    EXPECT_EQ(mh.host.memory().blocksHeld(), 0u) << "the job releases everything on giving up";
+}
+
+}  // namespace
