@@ -60,7 +60,7 @@ TEST(DrawCommand, ExitCodesForUsageProfilesMemoryAndPrinters) {
          "pinprint: page 1: the memory budget"},
         {"draw examples/hello.draw --device " + dir + "/no/such/printer", 3,
          "pinprint: " + dir + "/no/such/printer: cannot open the printer"},
-        {"draw missing.draw -o x", 2, "SCRIPT: File does not exist"},
+        {"draw missing.draw -o x", 2, "pinprint: SCRIPT: File does not exist"},
         {"draw examples/hello.draw --variant 70000 -o x", 2, ""},
     };
     for (const auto& c : cases) {
