@@ -1,5 +1,17 @@
 #!/usr/bin/env bash
-# The demo: loads the driver module from its shared library and shows what it installed.
+# The demo: loads the driver module, lists the bundled printer profiles, and prints the
+# test chart for the default 24-pin profile and for the four-colour one into out/.
 set -euo pipefail
 build=${1:-build}
-"$build/bin/pinprint" module
+pinprint="$build/bin/pinprint"
+mkdir -p out
+
+"$pinprint" module
+echo
+"$pinprint" profiles
+echo
+for profile in lq-180 lq-180-colour; do
+    "$pinprint" draw examples/test-chart.draw --profile "$profile" -o "out/test-chart-$profile.prn"
+    echo "out/test-chart-$profile.prn: $(wc -c < "out/test-chart-$profile.prn") bytes of ESC/P for $profile"
+done
+echo "Send one to a printer with: $pinprint draw examples/test-chart.draw --device /dev/usb/lp0"
