@@ -6,6 +6,8 @@ Commands::Commands(CLI::App& app) {
     addModuleCommand(app, selected_);
     addDrawCommand(app, selected_);
     addProfilesCommand(app, selected_);
+    addMeasureCommand(app, selected_);
+    addTextCommand(app, selected_);
 }
 
 int Commands::run() {

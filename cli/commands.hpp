@@ -25,5 +25,7 @@ class Commands {
 void addModuleCommand(CLI::App& app, std::function<int()>& selected);
 void addDrawCommand(CLI::App& app, std::function<int()>& selected);
 void addProfilesCommand(CLI::App& app, std::function<int()>& selected);
+void addMeasureCommand(CLI::App& app, std::function<int()>& selected);
+void addTextCommand(CLI::App& app, std::function<int()>& selected);
 
 }  // namespace cli

@@ -1,0 +1,183 @@
+// pinprint measure: measure a run of printer text with the driver module, in fixed pitch or
+// with a proportional width table, and show the run as the measurement left it.
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "cli/job_options.hpp"
+#include "driver/frame/host_interface.hpp"
+#include "host/driver_calls.hpp"
+#include "host/host.hpp"
+#include "host/memory_manager.hpp"
+#include "host/module_loader.hpp"
+
+namespace cli {
+
+namespace {
+
+struct MeasureOptions {
+    std::string fixedWord;  // --fixed: font 0's word in fixed pitch
+    std::string table;      // --table: the printer data block's bytes
+    std::string fontWord;   // --font-word: font 0's word (T) with --table
+    std::vector<std::string> run;
+    bool proportional = false;
+};
+
+// A 16-bit word, decimal or 0x-hex.
+std::optional<std::uint16_t> parseWord(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 6) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                          : hex && std::isxdigit(static_cast<unsigned char>(c))
+                              ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                              : -1;
+        if (digit < 0) return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+    }
+    if (value > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+// The run's bytes from hex digits, spaces allowed between and within bytes.
+bool parseRun(const std::string& text, std::vector<std::uint8_t>* bytes, std::string* error) {
+    std::string digits;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ') continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            *error = std::string("run: '") + c + "' at character " + std::to_string(i + 1) +
+                     " is not a hex digit";
+            return false;
+        }
+        digits += c;
+    }
+    if (digits.size() % 2 != 0) {
+        *error = "run: " + std::to_string(digits.size()) + " hex digits; a byte takes two";
+        return false;
+    }
+    if (digits.size() / 2 > 0xFFFF) {
+        *error = "run: " + std::to_string(digits.size() / 2) + " bytes; a run holds at most 65535";
+        return false;
+    }
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        bytes->push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    }
+    return true;
+}
+
+bool readTable(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = path + ": cannot read the width table: " + std::strerror(errno);
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        *error = path + ": cannot read the width table: " + std::strerror(errno);
+        return false;
+    }
+    if (bytes->size() > host::kMaxBlockBytes) {
+        *error = path + ": " + std::to_string(bytes->size()) +
+                 " bytes, more than the 65535 a printer data block holds";
+        return false;
+    }
+    return true;
+}
+
+std::string lowerHex(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    char digits[3];
+    for (const std::uint8_t byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        text += digits;
+    }
+    return text;
+}
+
+int runMeasure(const MeasureOptions& options) {
+    const bool proportional = options.proportional;
+    const std::string wordFlag = proportional ? "--font-word" : "--fixed";
+    const auto word = parseWord(proportional ? options.fontWord : options.fixedWord);
+    if (!word) {
+        reportError(wordFlag + ": '" + (proportional ? options.fontWord : options.fixedWord) +
+                    "' is not a word from 0 to 65535 (decimal or 0x-hex)");
+        return kExitBadInput;
+    }
+    std::string joined;
+    for (const std::string& part : options.run) joined += (joined.empty() ? "" : " ") + part;
+    std::vector<std::uint8_t> run;
+    std::string error;
+    if (!parseRun(joined, &run, &error)) {
+        reportError(error);
+        return kExitBadInput;
+    }
+    std::vector<std::uint8_t> table;
+    if (proportional && !readTable(options.table, &table, &error)) {
+        reportError(error);
+        return kExitBadInput;
+    }
+
+    host::Host host;
+    host::LoadedModule module =
+        host::LoadedModule::fromLibrary(host, host::defaultModulePath(), &error);
+    if (!module) {
+        reportError(error);
+        return kExitBadInput;
+    }
+    if (proportional) {
+        // The table file is the whole printer data block: window 2 shows it from offset 0.
+        const auto size = static_cast<std::uint16_t>(table.size());
+        const platform::MemHandle block = host.allocMem(hostif::kAllocFlags, size, 0);
+        if (size > 0) std::memcpy(host.resolveHandle(block, size), table.data(), size);
+        host.setPrinterData(block);
+    }
+    host.setPitchFlag(proportional ? 1 : 0);
+    host.setCurrentFont(0);
+    host.setFontWord(0, *word);
+
+    const auto length = static_cast<std::uint16_t>(run.size());
+    const platform::Addr address = host.allocateScratch(length);
+    if (length > 0) std::memcpy(host.scratch(address, length), run.data(), length);
+    const std::uint16_t width = host::DriverCalls(host).measureText(address, length);
+    if (length > 0) std::memcpy(run.data(), host.scratch(address, length), length);
+    std::printf("width %u\nrun %s\n", width, lowerHex(run).c_str());
+    return kExitDone;
+}
+
+}  // namespace
+
+void addMeasureCommand(CLI::App& app, std::function<int()>& selected) {
+    auto options = std::make_shared<MeasureOptions>();
+    CLI::App* command = app.add_subcommand(
+        "measure", "Measure a run of printer text (hex bytes) as the driver module does");
+    auto* fixed = command->add_option("--fixed", options->fixedWord,
+                                      "Fixed pitch; font 0's word, whose low byte is the width");
+    auto* table = command->add_option("--table", options->table,
+                                      "Proportional; the printer data block holding the widths");
+    auto* fontWord = command->add_option("--font-word", options->fontWord,
+                                         "With --table: font 0's word, the table position T");
+    fixed->excludes(table)->excludes(fontWord);
+    table->needs(fontWord);
+    fontWord->needs(table);
+    command->add_option("HEX", options->run, "The run as hex digits, spaces allowed")->required();
+    command->final_callback([options, fixed, table, &selected] {
+        if (fixed->count() == 0 && table->count() == 0) {
+            throw CLI::RequiredError("--fixed WORD or --table FILE with --font-word WORD");
+        }
+        options->proportional = table->count() > 0;
+        selected = [options] { return runMeasure(*options); };
+    });
+}
+
+}  // namespace cli

@@ -1,0 +1,89 @@
+// pinprint text: print a UTF-8 text file in the printer's own fonts, wrapped to the
+// profile's printable width.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "cli/job_options.hpp"
+#include "host/text_job.hpp"
+
+namespace cli {
+
+namespace {
+
+struct TextOptions {
+    std::string file;  // "-" for standard input
+    JobOptions job;
+    bool justify = false;
+    bool fixedPitch = false;
+    bool noFormFeed = false;
+};
+
+bool readInput(const std::string& path, std::string* text, std::string* error) {
+    if (path == "-") {
+        text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (file) text->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file || file.bad()) {
+        *error = path + ": cannot read the text: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+int runText(const TextOptions& options) {
+    int exitCode = kExitDone;
+    auto context = JobContext::create(options.job, &exitCode);
+    if (!context) return exitCode;
+    std::string text;
+    std::string error;
+    if (!readInput(options.file, &text, &error)) {
+        reportError(error);
+        return kExitBadInput;
+    }
+    if (!context->start(&exitCode)) return exitCode;
+
+    host::TextJobOptions jobOptions;
+    jobOptions.inputName = options.file;
+    jobOptions.justify = options.justify;
+    jobOptions.fixedPitch = options.fixedPitch;
+    jobOptions.formFeed = !options.noFormFeed;
+    jobOptions.retry = context->retryPolicy();
+    std::vector<std::string> warnings;
+    const host::JobOutcome outcome =
+        host::printText(context->host(), context->profile(), text, jobOptions, &warnings);
+    for (const std::string& warning : warnings) reportError("warning: " + warning);
+    if (outcome.kind != host::JobOutcome::Kind::done) {
+        reportError(outcome.message);
+        return outcome.kind == host::JobOutcome::Kind::badInput ? kExitBadInput
+                                                                : kExitPrinterGaveUp;
+    }
+    return context->finish(&exitCode) ? kExitDone : exitCode;
+}
+
+}  // namespace
+
+void addTextCommand(CLI::App& app, std::function<int()>& selected) {
+    auto options = std::make_shared<TextOptions>();
+    CLI::App* command =
+        app.add_subcommand("text", "Print a UTF-8 text file in the printer's fonts");
+    command->add_option("FILE", options->file, "The text, - for standard input")->required();
+    addJobOptions(*command, options->job);
+    command->add_flag("--justify", options->justify,
+                      "Stretch every wrapped line to the margin (proportional fonts)");
+    command->add_flag("--fixed-pitch", options->fixedPitch,
+                      "Print in the fixed pitch even where the profile has a width table");
+    command->add_flag("--no-form-feed", options->noFormFeed, "Do not eject the last page");
+    command->final_callback(
+        [options, &selected] { selected = [options] { return runText(*options); }; });
+}
+
+}  // namespace cli
