@@ -161,9 +161,11 @@ class TextPrinter {
 };
 
 std::string unprintableWarning(const std::string& name, std::size_t line, const Unprintable& u) {
+    const bool one = u.count == 1;
     return name + ":" + std::to_string(line) + ": " + std::to_string(u.count) +
-           (u.count == 1 ? " character has" : " characters have") +
-           " no printer character and print as '?' (the first: " + describeCharacter(u.first) + ")";
+           (one ? " character has no printer character and prints"
+                : " characters have no printer character and print") +
+           " as '?' (the first: " + describeCharacter(u.first) + ")";
 }
 
 }  // namespace
