@@ -48,11 +48,16 @@ std::uint16_t convertPass(platform::MemHandle pass, std::uint16_t length) {
     const std::uint32_t cleared = std::max<std::uint32_t>(length, converted);
     std::uint8_t* columns = resolve(destination, cleared);
     std::memset(columns, 0, cleared);
+    std::size_t dotsEnd = 0;
     if (converted != 0) {
-        rotatePass(resolve(source, converted), columns, gState.rowBytes, bytesPerColumn);
+        dotsEnd = rotatePass(resolve(source, converted), columns, gState.rowBytes, bytesPerColumn);
     }
 
-    const std::uint16_t sent = roundToColumns(trimLength(columns, length), length, bytesPerColumn);
+    // Past dotsEnd every byte is zero, so trimming up to one byte beyond it gives what trimming
+    // all `length` bytes gives: the one byte more keeps the rule for a lone last byte from
+    // applying to a byte that is not the buffer's last.
+    const auto scanned = static_cast<std::uint16_t>(std::min<std::size_t>(length, dotsEnd + 1));
+    const std::uint16_t sent = roundToColumns(trimLength(columns, scanned), length, bytesPerColumn);
     // Below 8 pins there are no whole columns to count.
     writeColumnCount(bytesPerColumn == 0 ? 0 : static_cast<std::uint16_t>(sent / bytesPerColumn));
     return sent;

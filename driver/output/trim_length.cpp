@@ -22,24 +22,25 @@ std::size_t highestByte(std::uint64_t word) {
     return 7 - static_cast<std::size_t>(std::countl_zero(word)) / 8;
 }
 
-// Index of the last non-zero byte, a 32-byte stretch at a time while the buffer allows.
+// Index of the last non-zero byte. Runs of 256 bytes from the end are ORed without a
+// branch (vector code), and only the run that holds a non-zero byte is searched.
 std::size_t lastNonZero(const std::uint8_t* buffer, std::size_t length) {
+    constexpr std::size_t kRun = 256;
     std::size_t end = length;
-    while (end >= 32) {
-        const std::uint8_t* block = buffer + end - 32;
-        const std::uint64_t w0 = load64(block), w1 = load64(block + 8), w2 = load64(block + 16),
-                            w3 = load64(block + 24);
-        if ((w0 | w1 | w2 | w3) != 0) {
-            if (w3 != 0) return end - 32 + 24 + highestByte(w3);
-            if (w2 != 0) return end - 32 + 16 + highestByte(w2);
-            if (w1 != 0) return end - 32 + 8 + highestByte(w1);
-            return end - 32 + highestByte(w0);
-        }
-        end -= 32;
+    while (end >= kRun) {
+        const std::uint8_t* run = buffer + end - kRun;
+        std::uint64_t any = 0;
+        for (std::size_t j = 0; j < kRun; j += 8) any |= load64(run + j);
+        if (any != 0) break;
+        end -= kRun;
     }
-    while (end > 0) {
+    for (; end >= 8; end -= 8) {
+        if (const std::uint64_t word = load64(buffer + end - 8); word != 0) {
+            return end - 8 + highestByte(word);
+        }
+    }
+    for (; end > 0; --end) {
         if (buffer[end - 1] != 0) return end - 1;
-        --end;
     }
     return kNone;
 }

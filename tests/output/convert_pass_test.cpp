@@ -53,6 +53,9 @@ TEST(ConvertPass, ColumnBytesCountAndResult) {
         {8, 1, {{0, 4}}, {{4, 0x80}}, 6, 6},
         {8, 1, {{0, 7}}, {{7, 0x80}}, 8, 8},
         {8, 1, {}, {}, 0, 0},
+        // 72 columns: the last dots of the first 64-column chunk.
+        {8, 9, {{0, 63}}, {{63, 0x80}}, 64, 64},
+        {8, 9, {{0, 62}}, {{62, 0x80}}, 64, 64},
         // 9 pins: row 8 is never converted.
         {9, 2, {{8, 0}, {8, 15}}, {}, 0, 0},
         {9, 2, {{7, 3}, {8, 15}}, {{3, 0x01}}, 4, 4},

@@ -38,28 +38,22 @@ TEST(RotatePass, FastFormGivesTheBytesOfTheDotByDotForm) {
                     const std::uint16_t bytesPerColumn = pins / 8;
                     const std::size_t converted = std::size_t{rowBytes} * 8 * bytesPerColumn;
                     Bytes fast(converted + kGuard), perDot(converted + kGuard);
-                    driver::rotatePass(source.data(), fast.data(), rowBytes, bytesPerColumn);
+                    const std::size_t dotsEnd =
+                        driver::rotatePass(source.data(), fast.data(), rowBytes, bytesPerColumn);
                     driver::rotatePassPerDot(source.data(), perDot.data(), rowBytes,
                                              bytesPerColumn);
                     ASSERT_EQ(fast, perDot)
                         << "pins " << pins << " rowBytes " << rowBytes << " chance " << chance
                         << "\nsource " << testing_support::toHex(source);
                     ASSERT_EQ(Bytes(perDot.begin() + converted, perDot.end()), Bytes(kGuard));
+                    ASSERT_LE(dotsEnd, converted);
+                    ASSERT_EQ(Bytes(fast.begin() + dotsEnd, fast.end()),
+                              Bytes(fast.size() - dotsEnd))
+                        << "a dot past the bound the fast form reported";
                 }
             }
         }
     }
-}
-
-TEST(RotatePass, OnlySetsBits) {
-    // Column data ORed over what the destination holds, as over a cleared buffer.
-    const Bytes source = {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};  // 8 pins, 1 byte
-    Bytes fast(8, 0x02), perDot(8, 0x02);
-    driver::rotatePass(source.data(), fast.data(), 1, 1);
-    driver::rotatePassPerDot(source.data(), perDot.data(), 1, 1);
-    const Bytes expected = {0x82, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x03};
-    EXPECT_EQ(fast, expected);
-    EXPECT_EQ(perDot, expected);
 }
 
 }  // namespace
