@@ -16,7 +16,7 @@ constexpr std::size_t kColourBytePosition = 4;
 
 // The column bytes to send for `trimmed` bytes left by trimLength. With more than one byte a
 // column, a count below `length` always grows to the next whole column, by a full column when
-// it is whole already (the printer has always been sent that extra blank column).
+// it is whole already: the printer then prints one blank column more than the dots need.
 std::uint16_t roundToColumns(std::uint16_t trimmed, std::uint16_t length,
                              std::uint16_t bytesPerColumn) {
     if (bytesPerColumn <= 1 || trimmed >= length) return trimmed;

@@ -1,5 +1,6 @@
-// The length of a buffer without its trailing zero bytes, measured in the 16-bit words the
-// printer driver has always compared, so that the column counts it sends stay the same.
+// The length of a buffer without its trailing zero bytes, measured in 16-bit words at even
+// addresses: the column counts the printer is sent depend on that pairing, not just on
+// where the last dot lies.
 #pragma once
 
 #include <cstdint>
