@@ -1,0 +1,27 @@
+// Reads an ESC/P graphics stream back into dots, for tests that compare what a job sent
+// with what it was asked to draw. Knows the commands our profiles send: ESC * m, ESC K,
+// ESC L, ESC r, ESC U, ESC J, CR and FF.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <span>
+#include <string>
+#include <tuple>
+
+namespace testing_support {
+
+struct PrintedDots {
+    // (x, y, plane) of every dot printed; plane from the ESC r colour (black = 3), or 0
+    // when no colour was selected.
+    std::set<std::tuple<int, int, int>> dots;
+    int pages = 0;
+    std::string error;  // the first byte the reader did not understand
+};
+
+// `rowsPerFeedUnit` = raster rows per ESC J unit as a fraction (24-pin at 180 dpi: 1/1;
+// 9-pin at 72 dpi, ESC J in 1/216 in: 1/3).
+PrintedDots readGraphics(std::span<const std::uint8_t> stream, int rowsNumerator,
+                         int rowsDenominator, bool colour);
+
+}  // namespace testing_support
