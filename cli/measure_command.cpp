@@ -1,11 +1,8 @@
 // pinprint measure: measure a run of printer text with the driver module, in fixed pitch or
 // with a proportional width table, and show the run as the measurement left it.
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +15,7 @@
 #include "host/host.hpp"
 #include "host/memory_manager.hpp"
 #include "host/module_loader.hpp"
+#include "host/text_file.hpp"
 
 namespace cli {
 
@@ -77,16 +75,13 @@ bool parseRun(const std::string& text, std::vector<std::uint8_t>* bytes, std::st
 }
 
 bool readTable(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = path + ": cannot read the width table: " + std::strerror(errno);
+    std::string contents;
+    std::string reason;
+    if (!host::readWholeFile(path, &contents, &reason)) {
+        *error = path + ": cannot read the width table: " + reason;
         return false;
     }
-    bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        *error = path + ": cannot read the width table: " + std::strerror(errno);
-        return false;
-    }
+    bytes->assign(contents.begin(), contents.end());
     if (bytes->size() > host::kMaxBlockBytes) {
         *error = path + ": " + std::to_string(bytes->size()) +
                  " bytes, more than the 65535 a printer data block holds";

@@ -1,16 +1,12 @@
 // pinprint text: print a UTF-8 text file in the printer's own fonts, wrapped to the
 // profile's printable width.
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
+#include "host/text_file.hpp"
 #include "host/text_job.hpp"
 
 namespace cli {
@@ -25,28 +21,14 @@ struct TextOptions {
     bool noFormFeed = false;
 };
 
-bool readInput(const std::string& path, std::string* text, std::string* error) {
-    if (path == "-") {
-        text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (file) text->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file || file.bad()) {
-        *error = path + ": cannot read the text: " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 int runText(const TextOptions& options) {
     int exitCode = kExitDone;
     auto context = JobContext::create(options.job, &exitCode);
     if (!context) return exitCode;
     std::string text;
     std::string error;
-    if (!readInput(options.file, &text, &error)) {
-        reportError(error);
+    if (!host::readWholeFile(options.file, &text, &error)) {
+        reportError(options.file + ": cannot read the text: " + error);
         return kExitBadInput;
     }
     if (!context->start(&exitCode)) return exitCode;

@@ -1,12 +1,8 @@
 #include "host/text_setup.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 #include "host/memory_manager.hpp"
 #include "host/text_encoding.hpp"
+#include "host/text_file.hpp"
 
 namespace host {
 
@@ -34,12 +30,13 @@ std::string describeUnits(const TextSettings& text) {
 
 bool readWidthTable(const std::string& path, std::uint16_t start, std::vector<std::uint8_t>* bytes,
                     std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = path + ": cannot read the width table: " + std::strerror(errno);
+    std::string contents;
+    std::string reason;
+    if (!readWholeFile(path, &contents, &reason)) {
+        *error = path + ": cannot read the width table: " + reason;
         return false;
     }
-    bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    bytes->assign(contents.begin(), contents.end());
     const std::size_t needed = std::size_t{start} + kWidthTableEntries;
     if (bytes->size() > kMaxBlockBytes) {
         *error = path + ": " + std::to_string(bytes->size()) +
