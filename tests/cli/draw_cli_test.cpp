@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/cli/cli_runner.hpp"
+#include "tests/support/cli_runner.hpp"
 
 namespace {
 

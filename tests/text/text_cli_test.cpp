@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/text/cli_run.hpp"
+#include "tests/support/cli_runner.hpp"
 
 namespace {
 
-using text_cli::freshDirectory;
-using text_cli::pinprint;
-using text_cli::slurp;
-using text_cli::spill;
+using testing_support::readFile;
+using testing_support::runPinprint;
+using testing_support::scratchDirectory;
+using testing_support::writeFile;
 
 const std::string kTable = std::string(PINPRINT_SOURCE_DIR) + "/profiles/lq-roman.widths";
 
@@ -27,9 +27,9 @@ std::string smallTable() {
 }
 
 TEST(MeasureCommand, PrintsTheWidthAndTheRunAsTheMeasurementLeftIt) {
-    const std::string dir = freshDirectory("measure");
-    spill(dir + "/t.widths", smallTable());
-    const std::string roman = slurp(kTable);
+    const std::string dir = scratchDirectory("measure");
+    writeFile(dir + "/t.widths", smallTable());
+    const std::string roman = readFile(kTable);
     const int umlaut = static_cast<unsigned char>(roman[0x53 + 12 * 2 + 10]);
     const struct {
         std::string arguments;
@@ -47,7 +47,7 @@ TEST(MeasureCommand, PrintsTheWidthAndTheRunAsTheMeasurementLeftIt) {
          "width " + std::to_string(umlaut) + "\nrun 1b52027d1b5200\n"},
     };
     for (const auto& c : cases) {
-        const auto run = pinprint("measure " + c.arguments);
+        const auto run = runPinprint("measure " + c.arguments);
         EXPECT_EQ(run.exitCode, 0) << c.arguments << "\n" << run.err;
         EXPECT_EQ(run.out, c.out) << c.arguments;
         EXPECT_EQ(run.err, "") << c.arguments;
@@ -55,9 +55,9 @@ TEST(MeasureCommand, PrintsTheWidthAndTheRunAsTheMeasurementLeftIt) {
 }
 
 TEST(MeasureCommand, BadArgumentsGiveOneLineAndExit2) {
-    const std::string dir = freshDirectory("measure-bad");
-    spill(dir + "/t.widths", smallTable());
-    spill(dir + "/big.widths", std::string(70000, '\1'));
+    const std::string dir = scratchDirectory("measure-bad");
+    writeFile(dir + "/t.widths", smallTable());
+    writeFile(dir + "/big.widths", std::string(70000, '\1'));
     const struct {
         std::string arguments;
         std::string error;  // the whole line, or its start when it ends in "..."
@@ -86,7 +86,7 @@ TEST(MeasureCommand, BadArgumentsGiveOneLineAndExit2) {
         {"--fixed 10", "pinprint: HEX is required..."},
     };
     for (const auto& c : cases) {
-        const auto run = pinprint("measure " + c.arguments);
+        const auto run = runPinprint("measure " + c.arguments);
         EXPECT_EQ(run.exitCode, 2) << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -102,45 +102,46 @@ TEST(MeasureCommand, BadArgumentsGiveOneLineAndExit2) {
 class TextCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = freshDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::string profile = slurp(std::string(PINPRINT_SOURCE_DIR) + "/profiles/lq-180.toml");
+        dir = scratchDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string profile = readFile(std::string(PINPRINT_SOURCE_DIR) + "/profiles/lq-180.toml");
         profile += "\n[text]\nwidth_table = \"" + kTable + "\"\n";
-        spill(dir + "/p.toml", profile);
-        spill(dir + "/in.txt",
-              "A short text in two lines, the first of which is long enough to wrap twice: once "
-              "it reaches the right margin of an eight inch line, the words that did not fit go "
-              "on to the next line, and justification stretches the full ones to the "
-              "margin.\nGr\u00FC\u00DFe \u2122\n");
+        writeFile(dir + "/p.toml", profile);
+        writeFile(
+            dir + "/in.txt",
+            "A short text in two lines, the first of which is long enough to wrap twice: once "
+            "it reaches the right margin of an eight inch line, the words that did not fit go "
+            "on to the next line, and justification stretches the full ones to the "
+            "margin.\nGr\u00FC\u00DFe \u2122\n");
     }
     std::string dir;
 };
 
 TEST_F(TextCommand, WritesTheSameStreamToAFileAndToStandardOutput) {
-    const auto toFile = pinprint("text " + dir + "/in.txt --profile " + dir +
-                                 "/p.toml --justify -o " + dir + "/out.prn");
+    const auto toFile = runPinprint("text " + dir + "/in.txt --profile " + dir +
+                                    "/p.toml --justify -o " + dir + "/out.prn");
     ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
     EXPECT_EQ(toFile.err, "pinprint: warning: " + dir +
                               "/in.txt:2: 1 character has no printer character and prints as '?' "
                               "(the first: U+2122 '\u2122')\n");
-    const std::string stream = slurp(dir + "/out.prn");
+    const std::string stream = readFile(dir + "/out.prn");
     EXPECT_EQ(stream.rfind("\x1B@\x1BR", 0), 0u);
     EXPECT_NE(stream.find("\x1B\\"), std::string::npos) << "justified with moveRight";
 
     const auto fromStdin =
-        pinprint("text - --profile " + dir + "/p.toml --justify -o - < " + dir + "/in.txt");
+        runPinprint("text - --profile " + dir + "/p.toml --justify -o - < " + dir + "/in.txt");
     EXPECT_EQ(fromStdin.exitCode, 0);
     EXPECT_EQ(fromStdin.out, stream);
     EXPECT_NE(fromStdin.err.find("warning: -:2: "), std::string::npos) << fromStdin.err;
 
-    const auto bundled = pinprint("text " + dir + "/in.txt -o -");  // lq-180, fixed pitch
+    const auto bundled = runPinprint("text " + dir + "/in.txt -o -");  // lq-180, fixed pitch
     EXPECT_EQ(bundled.exitCode, 0) << bundled.err;
     EXPECT_EQ(bundled.out.rfind("\x1B@", 0), 0u);
     EXPECT_NE(bundled.out, stream);
 }
 
 TEST_F(TextCommand, BadInputLeavesTheOutputAsItWasAndPrintersThatCannotBeReachedExit3) {
-    spill(dir + "/bad.txt", "fine\nbad\xFF\n");
-    spill(dir + "/out.prn", "keep me");
+    writeFile(dir + "/bad.txt", "fine\nbad\xFF\n");
+    writeFile(dir + "/out.prn", "keep me");
     const struct {
         std::string arguments;
         int exitCode;
@@ -159,11 +160,11 @@ TEST_F(TextCommand, BadInputLeavesTheOutputAsItWasAndPrintersThatCannotBeReached
              "directory\n"},
     };
     for (const auto& c : cases) {
-        const auto run = pinprint(c.arguments);
+        const auto run = runPinprint(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
         EXPECT_EQ(run.err, c.error) << c.arguments;
     }
-    EXPECT_EQ(slurp(dir + "/out.prn"), "keep me");
+    EXPECT_EQ(readFile(dir + "/out.prn"), "keep me");
     const auto entries = std::distance(std::filesystem::directory_iterator(dir), {});
     EXPECT_EQ(entries, 4) << "p.toml, in.txt, bad.txt and out.prn; no temporary left behind";
 }

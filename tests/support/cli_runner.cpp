@@ -1,4 +1,4 @@
-#include "tests/cli/cli_runner.hpp"
+#include "tests/support/cli_runner.hpp"
 
 #include <sys/wait.h>
 
