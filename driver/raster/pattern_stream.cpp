@@ -15,13 +15,25 @@ namespace {
 
 static_assert((7 + 0xFFFF + 7) / 8 <= kRowImageBytes, "a row image holds any fill row");
 
-// 8 pattern columns from `column` on, wrapping to column 0 at the row's end, as often as a
-// row narrower than 8 dots needs.
+// `count` (1 to 8) pattern columns from `column` on, at the top of the result; reads no byte
+// past the one holding the last of them.
+inline unsigned columnsAt(const std::uint8_t* row, std::uint32_t column, unsigned count) {
+    const std::uint8_t* byte = row + (column >> 3);
+    const unsigned shift = column & 7;
+    unsigned pair = unsigned{byte[0]} << 8;
+    if (shift + count > 8) pair |= byte[1];
+    return ((pair << shift) >> 8) & (0xFF00u >> count);
+}
+
+// 8 pattern columns from `column` on, where fewer than 8 are left in the row: the row's last
+// columns, then its first ones again, as often as a row narrower than 8 dots needs.
 std::uint8_t wrappedByte(const std::uint8_t* row, std::uint32_t width, std::uint32_t column) {
     unsigned value = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        value = (value << 1) | ((row[column >> 3] >> (7 - (column & 7))) & 1u);
-        if (++column == width) column = 0;
+    for (unsigned filled = 0; filled < 8;) {
+        const unsigned count = std::min(8 - filled, width - column);
+        value |= columnsAt(row, column, count) >> filled;
+        filled += count;
+        column = column + count == width ? 0 : column + count;
     }
     return static_cast<std::uint8_t>(value);
 }
@@ -36,8 +48,11 @@ void shiftedCopy(std::uint8_t* out, const std::uint8_t* row, std::uint32_t colum
         std::memcpy(out, in, count);
         return;
     }
+    // A 16-bit pair shifted right keeps the vector lanes 16 bits wide.
+    const unsigned right = 8 - shift;
     for (std::uint32_t k = 0; k < count; ++k) {
-        out[k] = static_cast<std::uint8_t>((in[k] << shift) | (in[k + 1] >> (8 - shift)));
+        const auto pair = static_cast<std::uint16_t>((in[k] << 8) | in[k + 1]);
+        out[k] = static_cast<std::uint8_t>(pair >> right);
     }
 }
 
@@ -53,7 +68,8 @@ std::uint32_t layoutPeriod(std::uint32_t width) {
 // Bit i of `image` (top bit of byte 0 first) becomes pattern column (column0 + i) mod width.
 void layOutRow(std::uint8_t* image, std::uint32_t bytes, const std::uint8_t* row,
                std::uint32_t width, std::uint32_t column0) {
-    const std::uint32_t direct = std::min(layoutPeriod(width), bytes);
+    const std::uint32_t period = layoutPeriod(width);
+    const std::uint32_t direct = std::min(period, bytes);
     std::uint32_t done = 0;
     std::uint32_t column = column0;
     while (done < direct) {
@@ -68,7 +84,25 @@ void layOutRow(std::uint8_t* image, std::uint32_t bytes, const std::uint8_t* row
             column = (column + 8) % width;
         }
     }
-    // Every whole period is a copy of the first; doubling keeps the copies few and long.
+    // The rest repeats the first period: as one byte or one 8-byte word stamped across the row
+    // where the period divides 8 (widths of 1, 2 or 4 dots or multiples of 8 up to 64), else by
+    // copies that double what is laid out.
+    if (done == bytes) return;
+    if (period == 1) {
+        std::memset(image + done, image[0], bytes - done);
+        return;
+    }
+    if (8 % period == 0) {
+        // Built in a register: the host's byte order is little-endian, so byte k is bits 8k up.
+        std::uint64_t word = 0;
+        for (std::uint32_t k = 0, from = 0; k < 8; ++k, from = from + 1 == period ? 0 : from + 1) {
+            word |= std::uint64_t{image[from]} << (8 * k);
+        }
+        std::uint32_t k = 0;
+        for (; k + 8 <= bytes; k += 8) std::memcpy(image + k, &word, 8);
+        std::memcpy(image + k, &word, bytes - k);
+        return;
+    }
     while (done < bytes) {
         const std::uint32_t chunk = std::min(done, bytes - done);
         std::memcpy(image + done, image, chunk);
@@ -76,53 +110,108 @@ void layOutRow(std::uint8_t* image, std::uint32_t bytes, const std::uint8_t* row
     }
 }
 
+// Merges `length` image bytes into the buffer: OR to set, AND with the complement to clear.
 template <bool Set>
-void mergeRow(std::uint8_t* dest, const std::uint8_t* image, std::uint32_t bytes,
-              std::uint8_t firstMask, std::uint8_t lastMask) {
-    auto mergeByte = [](std::uint8_t& byte, std::uint8_t value) {
-        byte = Set ? static_cast<std::uint8_t>(byte | value)
-                   : static_cast<std::uint8_t>(byte & ~value);
-    };
-    if (bytes == 1) {
-        mergeByte(dest[0], static_cast<std::uint8_t>(image[0] & firstMask & lastMask));
-        return;
+void mergeBytes(std::uint8_t* dest, const std::uint8_t* image, std::uint32_t length) {
+    for (std::uint32_t k = 0; k < length; ++k) {
+        dest[k] = Set ? static_cast<std::uint8_t>(dest[k] | image[k])
+                      : static_cast<std::uint8_t>(dest[k] & ~image[k]);
     }
-    mergeByte(dest[0], static_cast<std::uint8_t>(image[0] & firstMask));
-    for (std::uint32_t k = 1; k + 1 < bytes; ++k) mergeByte(dest[k], image[k]);
-    mergeByte(dest[bytes - 1], static_cast<std::uint8_t>(image[bytes - 1] & lastMask));
+}
+
+void mergeBytes(bool set, std::uint8_t* dest, const std::uint8_t* image, std::uint32_t length) {
+    if (set) {
+        mergeBytes<true>(dest, image, length);
+    } else {
+        mergeBytes<false>(dest, image, length);
+    }
+}
+
+// What every fill row shares: its bytes, the masks of its partial end bytes and the pattern
+// column that lands on image bit 0.
+struct RowShape {
+    std::uint32_t bytes;
+    std::uint8_t firstMask;
+    std::uint8_t lastMask;
+    std::uint32_t column0;
+};
+
+RowShape rowShape(const PatternFillFields& f) {
+    const std::uint32_t first = f.destStartBit;
+    const std::uint32_t end = first + f.fillWidth;
+    // Image bit `first` is the fill's first dot, which shows column startBit.
+    return RowShape{(end + 7) / 8, static_cast<std::uint8_t>(0xFFu >> first),
+                    static_cast<std::uint8_t>(0xFF00u >> (((end - 1) & 7) + 1)),
+                    (f.startBit + 8u * f.patternWidth - first) % f.patternWidth};
+}
+
+// The image of pattern row `row`, masked to the fill's dots.
+void layOutFillRow(std::uint8_t* image, const RowShape& shape, std::uint16_t row) {
+    const PatternFillFields& f = gState.fill;
+    layOutRow(image, shape.bytes, f.patternBase + std::uint32_t{row} * f.patternStride,
+              f.patternWidth, shape.column0);
+    image[0] &= shape.firstMask;
+    image[shape.bytes - 1] &= shape.lastMask;
+}
+
+std::uint16_t nextRow(std::uint16_t row) {
+    return row + 1u == gState.fill.patternHeight ? std::uint16_t{0}
+                                                 : static_cast<std::uint16_t>(row + 1);
+}
+
+// Fills covering much of their rows, whose pattern rows all fit the image buffer at the
+// buffer's own row spacing: the images form a tile of whole buffer rows, zero outside the fill,
+// and each repeat of the tile is merged in one long run.
+void fillByTiles(std::uint32_t rowBytes, const RowShape& shape, std::uint32_t tileRows, bool set) {
+    PatternFillFields& f = gState.fill;
+    std::uint16_t row = f.patternRow;
+    for (std::uint32_t t = 0; t < tileRows; ++t, row = nextRow(row)) {
+        std::uint8_t* image = f.rowImage + t * rowBytes;
+        layOutFillRow(image, shape, row);
+        std::memset(image + shape.bytes, 0, rowBytes - shape.bytes);
+    }
+    for (std::uint32_t done = 0; done < f.rowsLeft; done += tileRows) {
+        const std::uint32_t rows = std::min<std::uint32_t>(tileRows, f.rowsLeft - done);
+        // The run stops at the fill's last byte, which may end the plane buffer.
+        mergeBytes(set, f.destRowStart + done * rowBytes, f.rowImage,
+                   (rows - 1) * rowBytes + shape.bytes);
+    }
+    f.rowsLeft = 0;
+}
+
+// Any other fill, row by row: the images of all its pattern rows are kept when they fit, else
+// the latest one only.
+void fillByRows(std::uint32_t rowBytes, const RowShape& shape, std::uint32_t distinctRows,
+                bool set) {
+    PatternFillFields& f = gState.fill;
+    const bool keepAll = distinctRows * shape.bytes <= kRowImageBytes;
+    std::uint32_t laidOutRow = f.patternHeight;  // none yet
+    std::uint32_t slot = 0;                      // fill row index modulo the pattern's height
+    for (std::uint32_t done = 0;; ++done) {
+        std::uint8_t* image = keepAll ? f.rowImage + slot * shape.bytes : f.rowImage;
+        if (keepAll ? done < distinctRows : f.patternRow != laidOutRow) {
+            layOutFillRow(image, shape, f.patternRow);
+            laidOutRow = f.patternRow;
+        }
+        mergeBytes(set, f.destRowStart, image, shape.bytes);
+        if (--f.rowsLeft == 0) return;
+        slot = slot + 1 == f.patternHeight ? 0 : slot + 1;
+        f.patternRow = nextRow(f.patternRow);
+        f.destRowStart += rowBytes;
+    }
 }
 
 }  // namespace
 
 void fillRowsStreamed(std::uint32_t rowBytes) {
-    PatternFillFields& f = gState.fill;
-    const std::uint32_t width = f.patternWidth;
-    const std::uint32_t first = f.destStartBit;
-    const std::uint32_t end = first + f.fillWidth;
-    const std::uint32_t bytes = (end + 7) / 8;
-    const std::uint8_t firstMask = static_cast<std::uint8_t>(0xFFu >> first);
-    const std::uint8_t lastMask = static_cast<std::uint8_t>(0xFF00u >> (((end - 1) & 7) + 1));
-    // Image bit `first` is the fill's first dot, which shows column startBit.
-    const std::uint32_t column0 = (f.startBit + 8 * width - first) % width;
+    const PatternFillFields& f = gState.fill;
+    const RowShape shape = rowShape(f);
     const bool set = f.fillInk > 0;
-
-    std::uint32_t laidOutRow = f.patternHeight;  // no row laid out yet
-    for (;;) {
-        if (f.patternRow != laidOutRow) {
-            const std::uint8_t* row = f.patternBase + std::uint32_t{f.patternRow} * f.patternStride;
-            layOutRow(f.rowImage, bytes, row, width, column0);
-            laidOutRow = f.patternRow;
-        }
-        if (set) {
-            mergeRow<true>(f.destRowStart, f.rowImage, bytes, firstMask, lastMask);
-        } else {
-            mergeRow<false>(f.destRowStart, f.rowImage, bytes, firstMask, lastMask);
-        }
-        if (--f.rowsLeft == 0) return;
-        f.patternRow = f.patternRow + 1u == f.patternHeight
-                           ? std::uint16_t{0}
-                           : static_cast<std::uint16_t>(f.patternRow + 1);
-        f.destRowStart += rowBytes;
+    const std::uint32_t distinctRows = std::min<std::uint32_t>(f.patternHeight, f.rowsLeft);
+    if (2 * shape.bytes >= rowBytes && distinctRows * rowBytes <= kRowImageBytes) {
+        fillByTiles(rowBytes, shape, distinctRows, set);
+    } else {
+        fillByRows(rowBytes, shape, distinctRows, set);
     }
 }
 

@@ -33,7 +33,7 @@ TEST(RasterStrip, RowsOfAStripEndAtTheLastPageRow) {
         SCOPED_TRACE(testing::Message() << "strip " << c.index << " of " << c.rowsPerStrip);
         const driver::StripRows strip = driver::stripRows(c.index, c.rowsPerStrip);
         if (c.empty) {
-            EXPECT_FALSE(strip.overlap(0, 0xFFFF).has_value());
+            EXPECT_TRUE(strip.overlap(0, 0xFFFF).empty());
             continue;
         }
         EXPECT_EQ(strip.top, c.top);
