@@ -103,9 +103,12 @@ class TextCommand : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = scratchDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::string profile = readFile(std::string(PINPRINT_SOURCE_DIR) + "/profiles/lq-180.toml");
-        profile += "\n[text]\nwidth_table = \"" + kTable + "\"\n";
-        writeFile(dir + "/p.toml", profile);
+        // The bundled profile without its [text] table prints fixed pitch; with one that
+        // names the width table by its full path, proportional.
+        std::string fixed = readFile(std::string(PINPRINT_SOURCE_DIR) + "/profiles/lq-180.toml");
+        fixed.erase(fixed.find("\n[text]"));
+        writeFile(dir + "/fixed.toml", fixed);
+        writeFile(dir + "/p.toml", fixed + "\n[text]\nwidth_table = \"" + kTable + "\"\n");
         writeFile(
             dir + "/in.txt",
             "A short text in two lines, the first of which is long enough to wrap twice: once "
@@ -133,10 +136,11 @@ TEST_F(TextCommand, WritesTheSameStreamToAFileAndToStandardOutput) {
     EXPECT_EQ(fromStdin.out, stream);
     EXPECT_NE(fromStdin.err.find("warning: -:2: "), std::string::npos) << fromStdin.err;
 
-    const auto bundled = runPinprint("text " + dir + "/in.txt -o -");  // lq-180, fixed pitch
-    EXPECT_EQ(bundled.exitCode, 0) << bundled.err;
-    EXPECT_EQ(bundled.out.rfind("\x1B@", 0), 0u);
-    EXPECT_NE(bundled.out, stream);
+    const auto fixedPitch =
+        runPinprint("text " + dir + "/in.txt --profile " + dir + "/fixed.toml -o -");
+    EXPECT_EQ(fixedPitch.exitCode, 0) << fixedPitch.err;
+    EXPECT_EQ(fixedPitch.out.rfind("\x1B@", 0), 0u);
+    EXPECT_NE(fixedPitch.out, stream);
 }
 
 TEST_F(TextCommand, BadInputLeavesTheOutputAsItWasAndPrintersThatCannotBeReachedExit3) {
@@ -149,9 +153,11 @@ TEST_F(TextCommand, BadInputLeavesTheOutputAsItWasAndPrintersThatCannotBeReached
     } cases[] = {
         {"text " + dir + "/bad.txt -o " + dir + "/out.prn", 2,
          "pinprint: " + dir + "/bad.txt:2: invalid UTF-8 at byte 4 of the line\n"},
-        {"text " + dir + "/in.txt --justify -o " + dir + "/out.prn", 2,
-         "pinprint: --justify needs a proportional font, and " + std::string(PINPRINT_SOURCE_DIR) +
-             "/profiles/lq-180.toml has no [text] width_table\n"},
+        {"text " + dir + "/in.txt --profile " + dir + "/fixed.toml --justify -o " + dir +
+             "/out.prn",
+         2,
+         "pinprint: --justify needs a proportional font, and " + dir +
+             "/fixed.toml has no [text] width_table\n"},
         {"text " + dir + "/none.txt -o " + dir + "/out.prn", 2,
          "pinprint: " + dir + "/none.txt: cannot read the text: No such file or directory\n"},
         {"text " + dir + "/in.txt --device " + dir + "/no/such/printer", 3,
@@ -166,7 +172,7 @@ TEST_F(TextCommand, BadInputLeavesTheOutputAsItWasAndPrintersThatCannotBeReached
     }
     EXPECT_EQ(readFile(dir + "/out.prn"), "keep me");
     const auto entries = std::distance(std::filesystem::directory_iterator(dir), {});
-    EXPECT_EQ(entries, 4) << "p.toml, in.txt, bad.txt and out.prn; no temporary left behind";
+    EXPECT_EQ(entries, 5) << "two profiles, in.txt, bad.txt and out.prn; no temporary left behind";
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class TextJob : public ::testing::Test {
         auto loaded = host::loadProfile(host::resolveProfilePath("lq-180"), &error);
         EXPECT_TRUE(loaded) << error.message;
         if (loaded) fixed = *loaded;
+        fixed.text.widthTable.clear();
         proportional = fixed;
         proportional.text.widthTable = kTablePath;
         std::ifstream file(kTablePath, std::ios::binary);
