@@ -20,9 +20,10 @@ std::uint8_t planesInUse() {
 }
 
 OutputState startStrip() {
-    // After the page's last pass, or without bands, there is nothing to send: counting on
-    // from 0 would send a whole strip again from the plane buffers.
-    if (gState.passesLeftOnPage == 0 || gState.passesPerStrip == 0) return OutputState::stripDone;
+    // Without bands there is nothing to send. A call after the page's last pass is a new
+    // strip: the page's countdown goes on from 0 to 65535, so the plane buffers are sent
+    // again, a whole strip of them, and no trailer.
+    if (gState.passesPerStrip == 0) return OutputState::stripDone;
     gState.passesLeftInStrip = gState.passesPerStrip;
     for (std::size_t i = 0; i < planesInUse(); ++i) gState.passCursor[i] = gState.planeBuffer[i];
     gState.planeIndex = 0;

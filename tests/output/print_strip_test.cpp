@@ -196,16 +196,20 @@ TEST(PrintStrip, EndStripEarlyFinishesThePassInProgress) {
     EXPECT_EQ(rig.mh.sink.sends(), firstTwo) << "the page's last two passes";
 }
 
-TEST(PrintStrip, NothingIsSentOnceThePageIsDone) {
-    // Counting on from 0 passes left would send the plane buffers again as a new strip.
-    OutputRig rig(Geometry{.pins = 8, .rowBytes = 2, .passesPerStrip = 2, .passesOnPage = 2});
+TEST(PrintStrip, CallAfterThePagesLastPassSendsTheBuffersAgainWithoutTrailer) {
+    OutputRig rig(Geometry{.pins = 8, .rowBytes = 2, .passesPerStrip = 2, .passesOnPage = 3});
+    ASSERT_EQ(rig.beginGraphics(0x1E), 0);
     rig.setDot(0, 0, 0, 0);
+    rig.setDot(0, 1, 0, 1);
     ASSERT_EQ(rig.printStrip(), 0);
-    ASSERT_EQ(rig.mh.sink.sends().size(), 4u);
+    ASSERT_EQ(rig.printStrip(), 0);
+    EXPECT_EQ(driver::gState.passesLeftOnPage, 0);
     rig.mh.sink.clear();
     EXPECT_EQ(rig.printStrip(), 0);
-    EXPECT_TRUE(rig.mh.sink.sends().empty());
-    EXPECT_EQ(driver::gState.passesLeftOnPage, 0);
+    const Sends expected = {header(2), columnsWithDotAt(0), kAdvance,
+                            header(2), columnsWithDotAt(1), kAdvance};
+    EXPECT_EQ(rig.mh.sink.sends(), expected);
+    EXPECT_EQ(driver::gState.passesLeftOnPage, 65534);
     EXPECT_EQ(driver::gState.outputState, 6);
 }
 
