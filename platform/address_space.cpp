@@ -19,6 +19,8 @@ std::uint16_t AddressSpace::takeSegment() {
 }
 
 std::uint16_t AddressSpace::mapData(std::uint8_t* base, std::uint32_t limit, std::string name) {
+    // Blocks start at even addresses; a window may later show one from an odd byte on.
+    if (reinterpret_cast<std::uintptr_t>(base) & 1) fault("address space: odd segment base");
     const std::uint16_t segment = takeSegment();
     Segment& entry = segments_[segment];
     entry.kind = Kind::data;
@@ -33,7 +35,6 @@ void AddressSpace::remapData(std::uint16_t segment, std::uint8_t* base, std::uin
     }
     if (limit > kSegmentLimit)
         fault("address space: segment limit %" PRIu32 " above 64 KiB", limit);
-    if (reinterpret_cast<std::uintptr_t>(base) & 1) fault("address space: odd segment base");
     segments_[segment].base = base;
     segments_[segment].limit = base == nullptr ? 0 : limit;
 }

@@ -22,7 +22,8 @@ class AddressSpace {
     AddressSpace(const AddressSpace&) = delete;
     AddressSpace& operator=(const AddressSpace&) = delete;
 
-    // Data segments. A segment shows `limit` bytes from `base`; a base must be even.
+    // Data segments. A segment shows `limit` bytes from `base`. A new segment's base must be
+    // even; remapping (a window showing a block from some byte on) may make it odd.
     std::uint16_t mapData(std::uint8_t* base, std::uint32_t limit, std::string name);
     void remapData(std::uint16_t segment, std::uint8_t* base, std::uint32_t limit);
     void release(std::uint16_t segment);
