@@ -1,7 +1,8 @@
 // The streamed fill. The dots of a fill row depend only on its pattern row, so each pattern row
-// is laid out once as the destination bytes of a row (the pattern columns shifted to the
-// fill's bit position, repeated across the width) and then merged into the buffer a whole row
-// at a time. The layout is periodic, which lets it grow by copying itself.
+// the fill uses is laid out once as the destination bytes of a row (the pattern columns shifted
+// to the fill's bit position, repeated across the width) and then merged into the buffer in
+// long runs: a tile of whole rows at a time where it fits, else a row at a time. The layout is
+// periodic, which lets it grow by copying itself.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -84,9 +85,8 @@ void layOutRow(std::uint8_t* image, std::uint32_t bytes, const std::uint8_t* row
             column = (column + 8) % width;
         }
     }
-    // The rest repeats the first period: as one byte or one 8-byte word stamped across the row
-    // where the period divides 8 (widths of 1, 2 or 4 dots or multiples of 8 up to 64), else by
-    // copies that double what is laid out.
+    // The rest repeats the first period: one byte for widths of 1, 2, 4 or 8 dots, one 8-byte
+    // word stamped across the row for 16, 32 and 64, else copies that double what is laid out.
     if (done == bytes) return;
     if (period == 1) {
         std::memset(image + done, image[0], bytes - done);
