@@ -73,12 +73,15 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
     }
 
     std::vector<std::uint8_t>& opening = setup.opening;
-    opening = {0x1B, 0x40};  // ESC @: the printer's defaults
-    opening.insert(opening.end(), std::begin(kSelectUsa), std::end(kSelectUsa));
-    opening.insert(opening.end(), std::begin(kSelectItalicTable), std::end(kSelectItalicTable));
-    if (setup.linesPerPage > 0) {
-        opening.insert(opening.end(), {0x1B, 0x43, static_cast<std::uint8_t>(setup.linesPerPage)});
-    }
+    // Appended byte by byte: g++ 12 at -O3 takes a range insert into this short vector for
+    // an overrun (-Warray-bounds).
+    auto append = [&opening](std::initializer_list<std::uint8_t> bytes) {
+        for (std::uint8_t byte : bytes) opening.push_back(byte);
+    };
+    append({0x1B, 0x40});  // ESC @: the printer's defaults
+    for (std::uint8_t byte : kSelectUsa) opening.push_back(byte);
+    for (std::uint8_t byte : kSelectItalicTable) opening.push_back(byte);
+    if (setup.linesPerPage > 0) append({0x1B, 0x43, static_cast<std::uint8_t>(setup.linesPerPage)});
 
     if (setup.proportional) {
         const Quality* quality = nullptr;
@@ -94,7 +97,7 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
             return std::nullopt;
         }
         setup.fontWord = text.tablePosition;
-        opening.insert(opening.end(), {0x1B, 0x78, quality->escX, 0x1B, 0x70, 0x01});  // ESC p 1
+        append({0x1B, 0x78, quality->escX, 0x1B, 0x70, 0x01});  // ESC x, ESC p 1
         return setup;
     }
 
@@ -108,7 +111,7 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
         return std::nullopt;
     }
     setup.fontWord = text.fixedWidth;
-    opening.insert(opening.end(), {0x1B, pitch->command});
+    append({0x1B, pitch->command});
     return setup;
 }
 

@@ -45,7 +45,9 @@ std::string describe(const std::vector<TextLine>& lines) {
                         ? "_"
                         : std::string(piece.bytes.begin(), piece.bytes.end());
         }
-        text += "/" + std::to_string(line.width) + (line.wrapped ? "+" : "");
+        text += '/';
+        text += std::to_string(line.width);
+        if (line.wrapped) text += '+';
     }
     return text;
 }
