@@ -52,12 +52,7 @@ int runDraw(const DrawOptions& options) {
     jobOptions.retry = context->retryPolicy();
     host::PageJob job(context->host(), profile, jobOptions);
     const host::JobOutcome outcome = job.print(sources);
-    if (outcome.kind != host::JobOutcome::Kind::done) {
-        reportError(outcome.message);
-        return outcome.kind == host::JobOutcome::Kind::badInput ? kExitBadInput
-                                                                : kExitPrinterGaveUp;
-    }
-    return context->finish(&exitCode) ? kExitDone : exitCode;
+    return context->finish(outcome);
 }
 
 }  // namespace

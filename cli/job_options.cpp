@@ -88,14 +88,18 @@ bool JobContext::start(int* exitCode) {
     return true;
 }
 
-bool JobContext::finish(int* exitCode) {
+int JobContext::finish(const host::JobOutcome& outcome) {
+    if (outcome.kind != host::JobOutcome::Kind::done) {
+        reportError(outcome.message);
+        return outcome.kind == host::JobOutcome::Kind::badInput ? kExitBadInput
+                                                                : kExitPrinterGaveUp;
+    }
     std::string error;
     if (!target_->commit(&error)) {
         reportError(error);
-        *exitCode = kExitPrinterGaveUp;
-        return false;
+        return kExitPrinterGaveUp;
     }
-    return true;
+    return kExitDone;
 }
 
 }  // namespace cli

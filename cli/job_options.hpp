@@ -12,6 +12,7 @@
 #include "host/host.hpp"
 #include "host/module_loader.hpp"
 #include "host/output_target.hpp"
+#include "host/page_job.hpp"
 #include "host/profile.hpp"
 #include "host/retry.hpp"
 
@@ -48,8 +49,9 @@ class JobContext {
     // Loads the module and opens the output; call once all input has been read
     // and checked.
     bool start(int* exitCode);
-    // Puts the output in place after a successful job.
-    bool finish(int* exitCode);
+    // Reports a failed job, or puts the output of a successful one in place; returns the
+    // exit code.
+    int finish(const host::JobOutcome& outcome);
 
   private:
     JobContext() = default;

@@ -43,12 +43,7 @@ int runText(const TextOptions& options) {
     const host::JobOutcome outcome =
         host::printText(context->host(), context->profile(), text, jobOptions, &warnings);
     for (const std::string& warning : warnings) reportError("warning: " + warning);
-    if (outcome.kind != host::JobOutcome::Kind::done) {
-        reportError(outcome.message);
-        return outcome.kind == host::JobOutcome::Kind::badInput ? kExitBadInput
-                                                                : kExitPrinterGaveUp;
-    }
-    return context->finish(&exitCode) ? kExitDone : exitCode;
+    return context->finish(outcome);
 }
 
 }  // namespace
