@@ -183,7 +183,11 @@ BENCHMARK(BM_MemcpyStrip);
 BENCHMARK(BM_DrawRectFullStrip);
 BENCHMARK(BM_DrawHSpanFullRow);
 BENCHMARK(BM_DrawPatternFullStrip)->Arg(8)->Arg(10)->Arg(16)->Arg(100)->Arg(2880);
-BENCHMARK_CAPTURE(BM_FillKernel, streamed, driver::FillKernel::streamed)->Arg(8)->Arg(10)->Arg(100);
+BENCHMARK_CAPTURE(BM_FillKernel, streamed, driver::FillKernel::streamed)
+    ->Arg(8)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(2880);
 BENCHMARK_CAPTURE(BM_FillKernel, fetchPut, driver::FillKernel::fetchPut)->Arg(8)->Arg(10)->Arg(100);
 BENCHMARK(BM_DrawRandomLines)->Unit(benchmark::kMillisecond);
 

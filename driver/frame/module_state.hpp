@@ -38,9 +38,26 @@ constexpr std::size_t kFontEntries = 12;
 // starting anywhere inside its first byte touches at most 8,193 bytes.
 constexpr std::size_t kRowImageBytes = 8200;
 
-// Working fields of the pattern fill, set up afresh by every fill. Positions are pointers into
-// the pattern rows and the plane buffer that the fill resolved once; counts are wide enough
-// for fills and patterns up to 65,535 dots wide.
+// What the row images a pattern fill left behind were laid out for. A fill asking for the same
+// pattern rows laid out the same way could merge them again.
+struct PatternImages {
+    const std::uint8_t* rows;  // the pattern's row 0; null when no images are kept
+    std::uint16_t width;
+    std::uint16_t height;
+    std::uint16_t startBit;
+    std::uint16_t firstRow;
+    std::uint16_t fillWidth;
+    std::uint16_t fillRows;
+    std::uint8_t destStartBit;
+    std::uint16_t rowBytes;
+
+    bool operator==(const PatternImages&) const = default;
+};
+
+// Working fields of the pattern fill, set up afresh by every fill but for the row images and
+// their record, which the planes of one drawPattern share. Positions are pointers into the
+// pattern rows and the plane buffer that the fill resolved once; counts are wide enough for
+// fills and patterns up to 65,535 dots wide.
 struct PatternFillFields {
     const std::uint8_t* patternBase;
     std::uint16_t patternWidth;
@@ -65,8 +82,18 @@ struct PatternFillFields {
     std::int16_t fillInk;
     // A pattern row narrower than 8 dots, repeated to at least 8 dots for the fetch.
     std::uint8_t narrowRow[2];
-    // The current pattern row laid out as the destination bytes of one fill row.
+    // The pattern rows laid out as the destination bytes of fill rows.
     std::uint8_t rowImage[kRowImageBytes];
+    // Which images rowImage holds, and the plane bytes that the fills since they were laid out
+    // have written, [writtenFirst, writtenEnd) for each: a fill whose pattern lies there must
+    // read it afresh.
+    PatternImages images;
+    std::uint8_t writtenRanges;
+    std::uintptr_t writtenFirst[kMaxPlanes];
+    std::uintptr_t writtenEnd[kMaxPlanes];
+    // Set while drawPattern draws its planes after the first, when nothing but the fills of the
+    // planes before has run since the images were laid out: then they may serve again.
+    bool shareImages;
 };
 
 struct ModuleState {

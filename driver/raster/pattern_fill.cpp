@@ -35,6 +35,7 @@ void fillPattern(const BandView& band, std::uint16_t x, std::uint16_t y, std::ui
     f.rowsLeft = static_cast<std::uint16_t>(rows);
 
     if (kernel == FillKernel::fetchPut) {
+        f.images = PatternImages{};  // the fetch lays out no images
         fillRowsFetchPut(band.rowBytes);
     } else {
         fillRowsStreamed(band.rowBytes);

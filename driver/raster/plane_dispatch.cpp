@@ -45,10 +45,17 @@ void drawVLine(std::uint16_t x, std::uint16_t y, std::uint16_t length, std::uint
     forEachPlane(colour, [&](std::uint16_t ink) { plotVLine(x, y, length, ink); });
 }
 
+// Every plane draws the same fill, and between the planes nothing runs but their fills: the
+// pattern rows laid out for one plane serve the next, unless the fill has written over them.
 void drawPattern(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height,
                  platform::Addr pattern, std::uint16_t colour) {
-    forEachPlane(colour,
-                 [&](std::uint16_t ink) { blitPattern(x, y, width, height, pattern, ink); });
+    bool later = false;
+    forEachPlane(colour, [&](std::uint16_t ink) {
+        gState.fill.shareImages = later;
+        blitPattern(x, y, width, height, pattern, ink);
+        later = true;
+    });
+    gState.fill.shareImages = false;
 }
 
 void drawReserved(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,

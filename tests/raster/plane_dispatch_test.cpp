@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "driver/frame/module_runtime.hpp"
+#include "platform/little_endian.hpp"
 #include "tests/raster/dot_model.hpp"
+#include "tests/raster/fill_paths.hpp"
 #include "tests/raster/raster_host.hpp"
 
 namespace {
 
+using raster_test::FillCall;
+using raster_test::modelFill;
 using raster_test::ModelPage;
 using raster_test::RasterHost;
 using raster_test::TestPattern;
@@ -112,6 +116,60 @@ TEST(RasterPlanes, PlaneCountAboveFourDrawsFourPlanes) {
     }
     EXPECT_EQ(model.compareStrip(raster, 0), "");
     EXPECT_EQ(driver::gState.drawTarget, driver::gState.planeBuffer[3]);
+}
+
+// drawPattern's planes share the pattern rows laid out for the first plane; each of these
+// cases needs them laid out afresh.
+TEST(RasterPlanes, PatternChangedBetweenDrawingsShowsInEveryPlane) {
+    RasterHost raster(6, 4, 2);
+    TestPattern p(12, 3, 1, 5, {0xF0, 0x30, 0x0F, 0xC0, 0x5A, 0x90});
+    const platform::Addr record = raster.place(p);
+    raster.drawPattern(3, 0, 40, 4, record, 3);
+    p.bits = {0x81, 0x40, 0x3C, 0x00, 0xA5, 0xF0};
+    std::memcpy(raster.mh.host.scratch(record, 16 + 6) + 16, p.bits.data(), 6);
+    raster.fillPlanes(0);
+    raster.drawPattern(3, 0, 40, 4, record, 3);
+    const Bytes want = modelFill(6, 4, Bytes(24, 0), p, FillCall{3, 0, 40, 4, 1});
+    EXPECT_EQ(raster.planeCopy(0), want);
+    EXPECT_EQ(raster.planeCopy(1), want);
+}
+
+// Pattern rows in window 3 lie in whichever plane buffer is being drawn.
+TEST(RasterPlanes, PatternInTheBandWindowIsEachPlanesOwn) {
+    RasterHost raster(4, 4, 3);
+    const Bytes rows[] = {{0xC3, 0x10}, {0x5A, 0x00}, {0x0F, 0xF0}};
+    for (unsigned plane = 0; plane < 3; ++plane)
+        std::memcpy(raster.plane(plane) + 12, rows[plane].data(), 2);  // buffer row 3
+    const platform::Addr record = raster.place(TestPattern(16, 1, 0, 3));
+    const platform::Addr window = raster.mh.host.windowPointer(3);
+    platform::storeU32(raster.mh.host.scratch(record, 16) + hostif::patternDesc::bits,
+                       platform::addOffset(window, 12));
+    raster.drawPattern(2, 0, 27, 3, record, 7);
+    for (unsigned plane = 0; plane < 3; ++plane) {
+        Bytes background(16, 0);
+        std::memcpy(background.data() + 12, rows[plane].data(), 2);
+        EXPECT_EQ(raster.planeCopy(plane),
+                  modelFill(4, 4, background, TestPattern(16, 1, 0, 3, rows[plane]),
+                            FillCall{2, 0, 27, 3, 1}))
+            << "plane " << plane;
+    }
+}
+
+// Pattern rows shown through window 0 in plane 0's buffer, where plane 0's fill writes over
+// them: plane 1 draws the rows as plane 0 left them.
+TEST(RasterPlanes, PatternOverwrittenByAnEarlierPlaneIsReadAgain) {
+    RasterHost raster(4, 4, 2);
+    const Bytes original = {0x80, 0x01};
+    std::memcpy(raster.plane(0) + 12, original.data(), 2);
+    raster.mh.host.mapWindow(driver::gState.planeBuffer[0], 0);
+    const platform::Addr record = raster.place(TestPattern(16, 1, 0, 4));
+    platform::storeU32(raster.mh.host.scratch(record, 16) + hostif::patternDesc::bits,
+                       platform::addOffset(raster.mh.host.windowPointer(0), 12));
+    raster.drawPattern(0, 0, 32, 4, record, 3);
+    const Bytes left(raster.plane(0) + 12, raster.plane(0) + 14);
+    ASSERT_NE(left, original);
+    EXPECT_EQ(raster.planeCopy(1), modelFill(4, 4, Bytes(16, 0), TestPattern(16, 1, 0, 4, left),
+                                             FillCall{0, 0, 32, 4, 1}));
 }
 
 TEST(RasterPlanes, ReservedOperationChangesNothing) {
