@@ -149,13 +149,18 @@ std::optional<Profile> loadProfile(const std::string& path, ProfileError* error)
     if (!file) return failWith(error, path + ": cannot read the profile: " + std::strerror(errno));
     std::ostringstream text;
     text << file.rdbuf();
+    return parseProfile(text.str(), path, error);
+}
 
+std::optional<Profile> parseProfile(const std::string& text, const std::string& path,
+                                    ProfileError* error) {
     toml::table root;
     try {
-        root = toml::parse(text.str(), path);
+        root = toml::parse(text, path);
     } catch (const toml::parse_error& bad) {
+        // The description quotes the text it stopped at, line breaks included.
         return failWith(error, path + ":" + std::to_string(bad.source().begin.line) + ": " +
-                                   std::string(bad.description()));
+                                   oneLine(bad.description()));
     }
 
     Profile profile;

@@ -97,6 +97,10 @@ struct ProfileError {
 
 // Reads and validates a profile file.
 std::optional<Profile> loadProfile(const std::string& path, ProfileError* error);
+// Validates profile text as if read from `path`: messages name `path`, and a width table is
+// found relative to its folder.
+std::optional<Profile> parseProfile(const std::string& text, const std::string& path,
+                                    ProfileError* error);
 
 // A --profile value: a path when it contains '/' or ends in .toml, else a bundled stem.
 std::string resolveProfilePath(const std::string& value);

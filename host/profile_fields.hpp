@@ -16,6 +16,9 @@ namespace host {
 bool parseHexBytes(std::string_view text, std::vector<std::uint8_t>* bytes);
 // The bytes as "1B 2A 27 00 00".
 std::string hexText(const std::vector<std::uint8_t>& bytes);
+// `text` with its control characters written as escapes (\n, \x1B), so that a message that
+// quotes a profile's text stays one line.
+std::string oneLine(std::string_view text);
 
 class FieldReader {
   public:

@@ -94,6 +94,13 @@ std::vector<BadProfile> badProfiles() {
         {"a missing width table", plus("[text]\nwidth_table = \"widths.bin\"\n"),
          "text.width_table: cannot read"},
         {"a misspelt field", with("colour", "colur = false"), "colur: unknown field (line 5)"},
+        // What a message quotes keeps to one line, whatever escapes the TOML held.
+        {"a line break in a key", with("colour", "\"col\\nour\" = false"),
+         "col\\nour: unknown field (line 5)"},
+        {"a line break in a command", with("advance", "advance = \"0D\\n1B\""),
+         "advance: \"0D\\n1B\" is not hex bytes"},
+        {"an ESC in font data", plus("[font]\ndata = [\"1B\\u001B\"]\n"),
+         "font.data[0]: \"1B\\x1B\" is not hex bytes"},
         {"a misspelt variant", plus("[variant.2]\npass_header = \"1B 2A 27 00 00\"\n"),
          "variant.2: unknown table"},
         {"a misspelt table", plus("[txt]\nwidth_unit = 360\n"), "txt: unknown table"},
@@ -122,6 +129,10 @@ TEST(ProfileValidation, SyntaxErrorsAndMissingFilesNameTheFile) {
     host::ProfileError error;
     EXPECT_FALSE(host::loadProfile(path, &error));
     EXPECT_EQ(error.message.substr(0, path.size() + 4), path + ":8: ") << error.message;
+    // The parser quotes the text it stopped at, here up to a line break.
+    const std::string cut = folder.write("cut.toml", with("colour", "colour = t"));
+    EXPECT_FALSE(host::loadProfile(cut, &error));
+    EXPECT_EQ(error.message, cut + ":5: Error while parsing boolean: expected 'true', saw 't\\n'");
 
     EXPECT_FALSE(host::loadProfile((folder.path() / "absent.toml").string(), &error));
     EXPECT_EQ(error.message, (folder.path() / "absent.toml").string() +
