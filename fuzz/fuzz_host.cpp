@@ -1,0 +1,46 @@
+#include "fuzz/fuzz_host.hpp"
+
+#include <cstring>
+
+#include "driver/frame/host_interface.hpp"
+#include "driver/frame/module_runtime.hpp"
+
+namespace fuzz {
+
+namespace {
+
+void loadLinked(platform::AddressSpace* space) {
+    driver::loadModule(*space);
+}
+void unloadLinked(platform::AddressSpace* space) {
+    driver::unloadModule(*space);
+}
+
+const platform::ModuleImage kLinkedImage = {platform::kModuleImageMagic,
+                                            platform::kModuleImageVersion, driver::entryRecord(),
+                                            &loadLinked, &unloadLinked};
+
+}  // namespace
+
+FuzzHost::FuzzHost() {
+    host.setSink(&sink);
+    module = host::LoadedModule::fromImage(host, kLinkedImage);
+    check(module.initResult() == 1, "the linked module initialises");
+}
+
+platform::MemHandle givePrinterData(host::Host& host, const std::vector<std::uint8_t>& bytes,
+                                    std::uint16_t offset) {
+    if (bytes.empty()) {
+        host.setPrinterData(0);
+        return 0;
+    }
+    const auto size = static_cast<std::uint16_t>(bytes.size());
+    const platform::MemHandle block = host.allocMem(hostif::kAllocFlags, size, 0);
+    check(!platform::isNone(block), "the memory budget holds a printer data block");
+    std::memcpy(host.resolveHandle(block, size), bytes.data(), size);
+    const platform::MemHandle handle = block + offset;
+    host.setPrinterData(handle);
+    return handle;
+}
+
+}  // namespace fuzz
