@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -25,17 +26,22 @@ class AddressSpace {
     // Data segments. A segment shows `limit` bytes from `base`. A new segment's base must be
     // even; remapping (a window showing a block from some byte on) may make it odd.
     std::uint16_t mapData(std::uint8_t* base, std::uint32_t limit, std::string name);
-    void remapData(std::uint16_t segment, std::uint8_t* base, std::uint32_t limit);
+    // Every drawing call remaps a window, so this stays inline.
+    void remapData(std::uint16_t segment, std::uint8_t* base, std::uint32_t limit) {
+        if (segment >= data_.size() || data_[segment].end == 0 || limit > kSegmentLimit) {
+            badRemap(segment, limit);
+        }
+        data_[segment] = DataRange{base, (base == nullptr ? 0 : limit) + 1};
+    }
     void release(std::uint16_t segment);
 
     // Memory of the exact range [address, address + length); faults when it leaves the segment.
     std::uint8_t* resolve(Addr address, std::uint32_t length) const {
         const std::uint16_t segment = segmentOf(address);
-        if (segment < segments_.size()) {
-            const Segment& entry = segments_[segment];
-            if (entry.kind == Kind::data &&
-                static_cast<std::uint32_t>(offsetOf(address)) + length <= entry.limit) {
-                return entry.base + offsetOf(address);
+        if (segment < data_.size()) {
+            const DataRange& range = data_[segment];
+            if (static_cast<std::uint32_t>(offsetOf(address)) + length < range.end) {
+                return range.base + offsetOf(address);
             }
         }
         outOfBounds(address, length);
@@ -73,27 +79,56 @@ class AddressSpace {
 
   private:
     enum class Kind : std::uint8_t { unused, data, code };
-    struct Entry {
+    struct CallTarget {
         void (*function)();
-        std::uint32_t signature;
+        std::uint32_t signature;  // kTrapSignature for a trap
+    };
+    // No signature code has an argument count above 12 (bits 2-5), so no call matches it.
+    static constexpr std::uint32_t kTrapSignature = 0xFFFFFFFF;
+    struct Entry {
         bool trap;
         std::string name;
     };
     struct Segment {
         Kind kind = Kind::unused;
-        std::uint8_t* base = nullptr;
-        std::uint32_t limit = 0;
         std::string name;
         std::vector<Entry> entries;
+        std::vector<CallTarget> targets;  // entries[i]'s, for code_
+    };
+    // Moving a segment keeps its targets where code_ points at them.
+    static_assert(std::is_nothrow_move_constructible_v<Segment>);
+    // What resolve and lookup need, in flat tables by segment number; `segments_` holds the
+    // rest, which only registration and the faults use.
+    struct DataRange {
+        std::uint8_t* base = nullptr;
+        std::uint32_t end = 0;  // the limit + 1 for a data segment, 0 for any other
+    };
+    struct CodeRange {
+        const CallTarget* targets = nullptr;
+        std::uint32_t count = 0;  // 0 for a segment that is not code
     };
 
     std::uint16_t takeSegment();
     Addr addEntry(std::uint16_t codeSegment, void (*function)(), std::uint32_t signature,
                   std::string name);
-    void (*lookup(Addr code, std::uint32_t signature) const)();
+    void (*lookup(Addr code, std::uint32_t signature) const)() {
+        const std::uint16_t segment = segmentOf(code);
+        // Offset 0, which no entry has, wraps to the largest index and fails like any past the
+        // end.
+        const std::uint32_t index = offsetOf(code) - 1u;
+        if (segment < code_.size() && index < code_[segment].count) {
+            const CallTarget& target = code_[segment].targets[index];
+            if (target.signature == signature) return target.function;
+        }
+        badCall(code, signature);
+    }
+    [[noreturn]] void badCall(Addr code, std::uint32_t signature) const;
+    [[noreturn]] void badRemap(std::uint16_t segment, std::uint32_t limit) const;
     [[noreturn]] void outOfBounds(Addr address, std::uint32_t length) const;
 
     std::vector<Segment> segments_;
+    std::vector<DataRange> data_;
+    std::vector<CodeRange> code_;
     std::vector<std::uint16_t> freeSegments_;
 };
 
