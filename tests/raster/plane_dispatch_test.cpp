@@ -126,7 +126,8 @@ TEST(RasterPlanes, PatternChangedBetweenDrawingsShowsInEveryPlane) {
     const platform::Addr record = raster.place(p);
     raster.drawPattern(3, 0, 40, 4, record, 3);
     p.bits = {0x81, 0x40, 0x3C, 0x00, 0xA5, 0xF0};
-    std::memcpy(raster.mh.host.scratch(record, 16 + 6) + 16, p.bits.data(), 6);
+    constexpr auto kRowsAt = hostif::patternDesc::bytes;  // the rows follow the descriptor
+    std::memcpy(raster.mh.host.scratch(record, kRowsAt + 6) + kRowsAt, p.bits.data(), 6);
     raster.fillPlanes(0);
     raster.drawPattern(3, 0, 40, 4, record, 3);
     const Bytes want = modelFill(6, 4, Bytes(24, 0), p, FillCall{3, 0, 40, 4, 1});
@@ -142,8 +143,9 @@ TEST(RasterPlanes, PatternInTheBandWindowIsEachPlanesOwn) {
         std::memcpy(raster.plane(plane) + 12, rows[plane].data(), 2);  // buffer row 3
     const platform::Addr record = raster.place(TestPattern(16, 1, 0, 3));
     const platform::Addr window = raster.mh.host.windowPointer(3);
-    platform::storeU32(raster.mh.host.scratch(record, 16) + hostif::patternDesc::bits,
-                       platform::addOffset(window, 12));
+    platform::storeU32(
+        raster.mh.host.scratch(record, hostif::patternDesc::bytes) + hostif::patternDesc::bits,
+        platform::addOffset(window, 12));
     raster.drawPattern(2, 0, 27, 3, record, 7);
     for (unsigned plane = 0; plane < 3; ++plane) {
         Bytes background(16, 0);
@@ -163,8 +165,9 @@ TEST(RasterPlanes, PatternOverwrittenByAnEarlierPlaneIsReadAgain) {
     std::memcpy(raster.plane(0) + 12, original.data(), 2);
     raster.mh.host.mapWindow(driver::gState.planeBuffer[0], 0);
     const platform::Addr record = raster.place(TestPattern(16, 1, 0, 4));
-    platform::storeU32(raster.mh.host.scratch(record, 16) + hostif::patternDesc::bits,
-                       platform::addOffset(raster.mh.host.windowPointer(0), 12));
+    platform::storeU32(
+        raster.mh.host.scratch(record, hostif::patternDesc::bytes) + hostif::patternDesc::bits,
+        platform::addOffset(raster.mh.host.windowPointer(0), 12));
     raster.drawPattern(0, 0, 32, 4, record, 3);
     const Bytes left(raster.plane(0) + 12, raster.plane(0) + 14);
     ASSERT_NE(left, original);
