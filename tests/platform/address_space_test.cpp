@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "driver/frame/host_interface.hpp"
 #include "host/host.hpp"
@@ -59,6 +60,34 @@ TEST(AddressSpaceDeath, WrongSignatureOrTrapFaults) {
     EXPECT_DEATH((space.call<void>(trap)),
                  "call to host service 9, which this host does not provide");
     EXPECT_DEATH((space.call<void>(makeAddr(code, 9))), "which is no entry point");
+}
+
+std::uint16_t subtractWords(std::uint16_t a, std::uint32_t b) {
+    return static_cast<std::uint16_t>(a - b);
+}
+
+TEST(AddressSpace, CodeSegmentsRegisteringInTurnAndReusedNumbersCallTheRightEntry) {
+    AddressSpace space;
+    const std::uint16_t first = space.newCodeSegment("first");
+    const std::uint16_t second = space.newCodeSegment("second");
+    std::vector<platform::Addr> adds, subtracts;
+    for (int i = 0; i < 40; ++i) {  // enough entries for the tables to grow and move
+        adds.push_back(space.registerEntry(first, &addWords, "add"));
+        subtracts.push_back(space.registerEntry(second, &subtractWords, "subtract"));
+    }
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ((space.call<std::uint16_t, std::uint16_t, std::uint32_t>(adds[i], 5, 3)), 8);
+        EXPECT_EQ((space.call<std::uint16_t, std::uint16_t, std::uint32_t>(subtracts[i], 5, 3)), 2);
+    }
+    space.release(first);
+    const std::uint16_t reused = space.newCodeSegment("reused");
+    EXPECT_EQ(reused, first) << "a released segment number is handed out again";
+    EXPECT_DEATH((space.call<std::uint16_t, std::uint16_t, std::uint32_t>(adds[1], 5, 3)),
+                 "which is no entry point");
+    const platform::Addr again = space.registerEntry(reused, &subtractWords, "subtract again");
+    EXPECT_EQ(again, adds[0]);
+    EXPECT_EQ((space.call<std::uint16_t, std::uint16_t, std::uint32_t>(again, 5, 3)), 2);
+    EXPECT_EQ((space.call<std::uint16_t, std::uint16_t, std::uint32_t>(subtracts[39], 9, 3)), 6);
 }
 
 TEST(HostWindows, RemappingChangesWhatAnEarlierWindowAddressShows) {
