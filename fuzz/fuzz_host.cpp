@@ -7,24 +7,9 @@
 
 namespace fuzz {
 
-namespace {
-
-void loadLinked(platform::AddressSpace* space) {
-    driver::loadModule(*space);
-}
-void unloadLinked(platform::AddressSpace* space) {
-    driver::unloadModule(*space);
-}
-
-const platform::ModuleImage kLinkedImage = {platform::kModuleImageMagic,
-                                            platform::kModuleImageVersion, driver::entryRecord(),
-                                            &loadLinked, &unloadLinked};
-
-}  // namespace
-
 FuzzHost::FuzzHost() {
     host.setSink(&sink);
-    module = host::LoadedModule::fromImage(host, kLinkedImage);
+    module = host::LoadedModule::fromImage(host, driver::moduleImage());
     check(module.initResult() == 1, "the linked module initialises");
 }
 

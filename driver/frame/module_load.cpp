@@ -79,4 +79,20 @@ const std::uint8_t* entryRecord() {
     return gEntryRecord;
 }
 
+namespace {
+void loadImage(platform::AddressSpace* space) {
+    loadModule(*space);
+}
+void unloadImage(platform::AddressSpace* space) {
+    unloadModule(*space);
+}
+}  // namespace
+
+const platform::ModuleImage& moduleImage() {
+    static const platform::ModuleImage image = {platform::kModuleImageMagic,
+                                                platform::kModuleImageVersion, gEntryRecord,
+                                                &loadImage, &unloadImage};
+    return image;
+}
+
 }  // namespace driver

@@ -6,6 +6,7 @@
 
 #include "driver/frame/module_state.hpp"
 #include "platform/address_space.hpp"
+#include "platform/module_image.hpp"
 
 namespace driver {
 
@@ -46,5 +47,9 @@ void unloadModule(platform::AddressSpace& space);
 
 // The module image's entry record (six bytes), relocated by loadModule.
 const std::uint8_t* entryRecord();
+
+// The record that leads a host to the entry record; the shared library exports a copy, and
+// programs that link the module in load it through this one.
+const platform::ModuleImage& moduleImage();
 
 }  // namespace driver

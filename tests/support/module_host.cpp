@@ -9,23 +9,8 @@
 
 namespace testing_support {
 
-namespace {
-
-void loadLinked(platform::AddressSpace* space) {
-    driver::loadModule(*space);
-}
-void unloadLinked(platform::AddressSpace* space) {
-    driver::unloadModule(*space);
-}
-
-const platform::ModuleImage kLinkedImage = {platform::kModuleImageMagic,
-                                            platform::kModuleImageVersion, driver::entryRecord(),
-                                            &loadLinked, &unloadLinked};
-
-}  // namespace
-
 const platform::ModuleImage& inProcessImage() {
-    return kLinkedImage;
+    return driver::moduleImage();
 }
 
 ModuleHost::ModuleHost(Load load, host::HostOptions options) : host(options) {
@@ -35,7 +20,7 @@ ModuleHost::ModuleHost(Load load, host::HostOptions options) : host(options) {
         module = host::LoadedModule::fromLibrary(host, PINPRINT_MODULE_PATH, &error);
         if (!module) ADD_FAILURE() << error;
     } else {
-        module = host::LoadedModule::fromImage(host, kLinkedImage);
+        module = host::LoadedModule::fromImage(host, driver::moduleImage());
     }
 }
 
