@@ -15,7 +15,7 @@
 #include "host/host.hpp"
 #include "host/memory_manager.hpp"
 #include "host/module_loader.hpp"
-#include "host/text_file.hpp"
+#include "host/whole_file.hpp"
 
 namespace cli {
 

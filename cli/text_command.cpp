@@ -6,7 +6,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
-#include "host/text_file.hpp"
+#include "host/whole_file.hpp"
 #include "host/text_job.hpp"
 
 namespace cli {

@@ -1,10 +1,10 @@
 #include "host/draw_script.hpp"
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "host/script_numbers.hpp"
+#include "host/whole_file.hpp"
 
 namespace host {
 
@@ -228,18 +228,13 @@ std::optional<DrawScript> parseDrawScript(const std::string& path, const std::st
 
 std::optional<DrawScript> readDrawScript(const std::string& path, const ScriptLimits& limits,
                                          std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = path + ": cannot read the script";
+    std::string text;
+    std::string reason;
+    if (!readWholeFile(path, &text, &reason)) {
+        *error = path + ": cannot read the script: " + reason;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        *error = path + ": cannot read the script";
-        return std::nullopt;
-    }
-    return parseDrawScript(path, text.str(), limits, error);
+    return parseDrawScript(path, text, limits, error);
 }
 
 }  // namespace host

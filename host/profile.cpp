@@ -4,14 +4,11 @@
 
 #include <toml++/toml.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "host/profile_fields.hpp"
 #include "host/profile_rules.hpp"
+#include "host/whole_file.hpp"
 
 namespace host {
 
@@ -145,11 +142,12 @@ std::optional<Profile> failWith(ProfileError* error, std::string message) {
 }  // namespace
 
 std::optional<Profile> loadProfile(const std::string& path, ProfileError* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return failWith(error, path + ": cannot read the profile: " + std::strerror(errno));
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parseProfile(text.str(), path, error);
+    std::string text;
+    std::string reason;
+    if (!readWholeFile(path, &text, &reason)) {
+        return failWith(error, path + ": cannot read the profile: " + reason);
+    }
+    return parseProfile(text, path, error);
 }
 
 std::optional<Profile> parseProfile(const std::string& text, const std::string& path,

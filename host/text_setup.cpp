@@ -2,7 +2,7 @@
 
 #include "host/memory_manager.hpp"
 #include "host/text_encoding.hpp"
-#include "host/text_file.hpp"
+#include "host/whole_file.hpp"
 
 namespace host {
 

@@ -95,4 +95,12 @@ TEST(DrawScript, RejectsWithTheLineAndWhatIsWrong) {
     }
 }
 
+TEST(DrawScript, UnreadableScriptSaysWhy) {
+    std::string error;
+    EXPECT_FALSE(host::readDrawScript("/", kLimits, &error));
+    EXPECT_EQ(error, "/: cannot read the script: Is a directory");
+    EXPECT_FALSE(host::readDrawScript("/nonexistent/a.draw", kLimits, &error));
+    EXPECT_EQ(error, "/nonexistent/a.draw: cannot read the script: No such file or directory");
+}
+
 }  // namespace

@@ -137,6 +137,9 @@ TEST(ProfileValidation, SyntaxErrorsAndMissingFilesNameTheFile) {
     EXPECT_FALSE(host::loadProfile((folder.path() / "absent.toml").string(), &error));
     EXPECT_EQ(error.message, (folder.path() / "absent.toml").string() +
                                  ": cannot read the profile: No such file or directory");
+    // A folder opens for reading; reading it is what fails.
+    EXPECT_FALSE(host::loadProfile(folder.path().string(), &error));
+    EXPECT_EQ(error.message, folder.path().string() + ": cannot read the profile: Is a directory");
 }
 
 // The rules stop exactly at their limits.

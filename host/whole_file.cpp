@@ -1,4 +1,4 @@
-#include "host/text_file.hpp"
+#include "host/whole_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

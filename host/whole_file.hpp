@@ -1,4 +1,4 @@
-// Whole files read for the text tools (texts and width tables), with the system's reason
+// Whole input files (texts, width tables, scripts, profiles), with the system's reason
 // when they cannot be read.
 #pragma once
 
