@@ -28,15 +28,6 @@ constexpr std::uint16_t kPins = 24;
 constexpr unsigned kPageRows = 11 * 180;
 constexpr unsigned kPasses = (kPageRows + kPins - 1) / kPins;
 
-void loadLinked(platform::AddressSpace* space) {
-    driver::loadModule(*space);
-}
-void unloadLinked(platform::AddressSpace* space) {
-    driver::unloadModule(*space);
-}
-const platform::ModuleImage kImage = {platform::kModuleImageMagic, platform::kModuleImageVersion,
-                                      driver::entryRecord(), &loadLinked, &unloadLinked};
-
 struct Variant {
     unsigned dpi;
     unsigned planes;
@@ -99,7 +90,7 @@ struct Page {
 
 struct Bench {
     host::Host host{host::HostOptions{.memoryBudget = 64u << 20}};
-    host::LoadedModule module = host::LoadedModule::fromImage(host, kImage);
+    host::LoadedModule module = host::LoadedModule::fromImage(host, driver::moduleImage());
     std::map<std::string, std::unique_ptr<Page>> pages;
 
     Page& page(const Variant& v) {

@@ -25,18 +25,9 @@ constexpr unsigned kPlanes = 4;
 constexpr std::uint16_t kPlaneBytes = kRowBytes * kRows;
 constexpr double kStripBytes = double{kPlaneBytes} * kPlanes;
 
-void loadLinked(platform::AddressSpace* space) {
-    driver::loadModule(*space);
-}
-void unloadLinked(platform::AddressSpace* space) {
-    driver::unloadModule(*space);
-}
-const platform::ModuleImage kImage = {platform::kModuleImageMagic, platform::kModuleImageVersion,
-                                      driver::entryRecord(), &loadLinked, &unloadLinked};
-
 // The host with the module loaded and four plane buffers, as allocBands leaves them.
 struct Strip {
-    Strip() : module(host::LoadedModule::fromImage(host, kImage)) {
+    Strip() : module(host::LoadedModule::fromImage(host, driver::moduleImage())) {
         driver::gState.rowBytes = kRowBytes;
         driver::gState.rowsPerStrip = kRows;
         driver::gState.stripIndex = 0;
