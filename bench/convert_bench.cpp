@@ -19,8 +19,8 @@
 #include "driver/output/convert_pass.hpp"
 #include "driver/output/rotate_pass.hpp"
 #include "driver/output/trim_length.hpp"
-#include "host/host.hpp"
-#include "host/module_loader.hpp"
+#include "host/runtime/host.hpp"
+#include "host/runtime/module_loader.hpp"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <vector>
 
-#include "host/draw_page.hpp"
-#include "host/draw_script.hpp"
-#include "host/module_loader.hpp"
-#include "host/page_job.hpp"
-#include "host/profile.hpp"
-#include "host/sink.hpp"
+#include "host/draw/draw_page.hpp"
+#include "host/draw/draw_script.hpp"
+#include "host/job/page_job.hpp"
+#include "host/profile/profile.hpp"
+#include "host/runtime/module_loader.hpp"
+#include "host/runtime/sink.hpp"
 
 namespace {
 

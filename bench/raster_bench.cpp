@@ -12,8 +12,8 @@
 #include "driver/frame/module_runtime.hpp"
 #include "driver/frame/module_state.hpp"
 #include "driver/raster/pattern_fill.hpp"
-#include "host/host.hpp"
-#include "host/module_loader.hpp"
+#include "host/runtime/host.hpp"
+#include "host/runtime/module_loader.hpp"
 #include "platform/little_endian.hpp"
 
 namespace {

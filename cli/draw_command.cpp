@@ -6,9 +6,9 @@
 
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
-#include "host/draw_page.hpp"
-#include "host/draw_script.hpp"
-#include "host/page_job.hpp"
+#include "host/draw/draw_page.hpp"
+#include "host/draw/draw_script.hpp"
+#include "host/job/job_runner.hpp"
 
 namespace cli {
 
@@ -22,10 +22,14 @@ struct DrawOptions {
 };
 
 int runDraw(const DrawOptions& options) {
-    int exitCode = kExitDone;
-    auto context = JobContext::create(options.job, &exitCode);
-    if (!context) return exitCode;
-    const host::Profile& profile = context->profile();
+    host::JobRunnerOptions runnerOptions;
+    if (!cli::runnerOptions(options.job, &runnerOptions)) return kExitBadInput;
+    runnerOptions.variant = options.variant;
+    runnerOptions.formFeed = !options.noFormFeed;
+    host::JobRunner runner(runnerOptions);
+    host::JobReport report;
+    if (!runner.prepare(&report)) return reportJob(report);
+    const host::Profile& profile = runner.profile();
 
     const host::ScriptLimits limits{profile.width, profile.pins, profile.height};
     std::vector<host::DrawScript> scripts;
@@ -38,21 +42,14 @@ int runDraw(const DrawOptions& options) {
         }
         scripts.push_back(std::move(*script));
     }
-    if (!context->start(&exitCode)) return exitCode;
 
     std::vector<std::unique_ptr<host::DrawPage>> pages;
     std::vector<host::PageSource*> sources;
     for (const host::DrawScript& script : scripts) {
-        pages.push_back(std::make_unique<host::DrawPage>(context->host(), script, profile.pins));
+        pages.push_back(std::make_unique<host::DrawPage>(runner.host(), script, profile.pins));
         sources.push_back(pages.back().get());
     }
-    host::PageJobOptions jobOptions;
-    jobOptions.variant = options.variant;
-    jobOptions.formFeed = !options.noFormFeed;
-    jobOptions.retry = context->retryPolicy();
-    host::PageJob job(context->host(), profile, jobOptions);
-    const host::JobOutcome outcome = job.print(sources);
-    return context->finish(outcome);
+    return reportJob(runner.run(sources));
 }
 
 }  // namespace

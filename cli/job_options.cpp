@@ -1,9 +1,9 @@
 #include "cli/job_options.hpp"
 
+#include <chrono>
 #include <cstdio>
 
 #include "cli/commands.hpp"
-#include "host/flaky_sink.hpp"
 
 namespace cli {
 
@@ -31,75 +31,41 @@ void addJobOptions(CLI::App& command, JobOptions& options) {
         ->check(CLI::Range(0.0, 0.999999));
 }
 
-void reportError(const std::string& message) {
-    std::fprintf(stderr, "pinprint: %s\n", message.c_str());
-}
-
-std::unique_ptr<JobContext> JobContext::create(const JobOptions& options, int* exitCode) {
+bool runnerOptions(const JobOptions& options, host::JobRunnerOptions* runner) {
     if (options.output.empty() && options.device.empty()) {
         reportError(
             "an output is required: -o OUT (- for standard output) or "
             "--device PATH");
-        *exitCode = kExitBadInput;
-        return nullptr;
-    }
-    std::unique_ptr<JobContext> context(new JobContext);
-    context->options_ = options;
-    host::ProfileError error;
-    auto profile = host::loadProfileValue(options.profile, &error);
-    if (!profile) {
-        reportError(error.message);
-        *exitCode = kExitBadInput;
-        return nullptr;
-    }
-    context->profile_ = std::move(*profile);
-    context->host_ = std::make_unique<host::Host>(host::HostOptions{options.memory});
-    return context;
-}
-
-host::RetryPolicy JobContext::retryPolicy() const {
-    host::RetryPolicy policy;
-    policy.retries = options_.retries;
-    policy.timeout = std::chrono::milliseconds(static_cast<long>(options_.timeoutSeconds * 1000));
-    return policy;
-}
-
-bool JobContext::start(int* exitCode) {
-    std::string error;
-    module_ = host::LoadedModule::fromLibrary(*host_, host::defaultModulePath(), &error);
-    if (!module_) {
-        reportError(error);
-        *exitCode = kExitBadInput;
         return false;
     }
-    target_ = options_.device.empty() ? host::OutputTarget::openFile(options_.output, &error)
-                                      : host::OutputTarget::openDevice(options_.device, &error);
-    if (!target_) {
-        reportError(error);
-        *exitCode = options_.device.empty() ? kExitBadInput : kExitPrinterGaveUp;
-        return false;
-    }
-    host::Sink* sink = &target_->sink();
-    if (options_.simulatedFailureRate > 0) {
-        flaky_ = std::make_unique<host::FlakySink>(*sink, options_.simulatedFailureRate);
-        sink = flaky_.get();
-    }
-    host_->setSink(sink);
+    runner->profile = options.profile;
+    runner->output = options.output;
+    runner->device = options.device;
+    runner->memory = options.memory;
+    runner->retry.retries = options.retries;
+    runner->retry.timeout =
+        std::chrono::milliseconds(static_cast<long>(options.timeoutSeconds * 1000));
+    runner->simulatedFailureRate = options.simulatedFailureRate;
     return true;
 }
 
-int JobContext::finish(const host::JobOutcome& outcome) {
-    if (outcome.kind != host::JobOutcome::Kind::done) {
-        reportError(outcome.message);
-        return outcome.kind == host::JobOutcome::Kind::badInput ? kExitBadInput
-                                                                : kExitPrinterGaveUp;
+void reportError(const std::string& message) {
+    std::fprintf(stderr, "pinprint: %s\n", message.c_str());
+}
+
+int reportJob(const host::JobReport& report) {
+    for (const std::string& warning : report.warnings) reportError("warning: " + warning);
+    switch (report.outcome.kind) {
+        case host::JobOutcome::Kind::done:
+            return kExitDone;
+        case host::JobOutcome::Kind::badInput:
+            reportError(report.outcome.message);
+            return kExitBadInput;
+        case host::JobOutcome::Kind::gaveUp:
+            reportError(report.outcome.message);
+            return kExitPrinterGaveUp;
     }
-    std::string error;
-    if (!target_->commit(&error)) {
-        reportError(error);
-        return kExitPrinterGaveUp;
-    }
-    return kExitDone;
+    return kExitPrinterGaveUp;
 }
 
 }  // namespace cli

@@ -1,20 +1,13 @@
-// Options every print job shares, and the steps around a job: profile, host,
-// module, output target, and the exit code its outcome maps to.
+// The options every print command shares, turned into the job runner's options, and the
+// report of a finished job: its messages on standard error and its exit code.
 #pragma once
 
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 
-#include "host/host.hpp"
-#include "host/module_loader.hpp"
-#include "host/output_target.hpp"
-#include "host/page_job.hpp"
-#include "host/profile.hpp"
-#include "host/retry.hpp"
+#include "host/job/job_runner.hpp"
 
 namespace cli {
 
@@ -32,36 +25,13 @@ struct JobOptions {
 // --simulate-send-failures.
 void addJobOptions(CLI::App& command, JobOptions& options);
 
+// The runner's options; false after reporting the error when no output was named.
+bool runnerOptions(const JobOptions& options, host::JobRunnerOptions* runner);
+
 // Prints "pinprint: MESSAGE" on standard error.
 void reportError(const std::string& message);
 
-// A running job's surroundings, opened in order; each step reports its own
-// error.
-class JobContext {
-  public:
-    // Loads and validates the profile (exit 2 on failure).
-    static std::unique_ptr<JobContext> create(const JobOptions& options, int* exitCode);
-
-    const host::Profile& profile() const { return profile_; }
-    host::Host& host() { return *host_; }
-    host::RetryPolicy retryPolicy() const;
-
-    // Loads the module and opens the output; call once all input has been read
-    // and checked.
-    bool start(int* exitCode);
-    // Reports a failed job, or puts the output of a successful one in place; returns the
-    // exit code.
-    int finish(const host::JobOutcome& outcome);
-
-  private:
-    JobContext() = default;
-
-    JobOptions options_;
-    host::Profile profile_;
-    std::unique_ptr<host::Host> host_;
-    host::LoadedModule module_;
-    std::unique_ptr<host::OutputTarget> target_;
-    std::unique_ptr<host::Sink> flaky_;
-};
+// Prints the report's warnings and its error, if any; returns the exit code.
+int reportJob(const host::JobReport& report);
 
 }  // namespace cli

@@ -11,11 +11,11 @@
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
 #include "driver/frame/host_interface.hpp"
-#include "host/driver_calls.hpp"
-#include "host/host.hpp"
-#include "host/memory_manager.hpp"
-#include "host/module_loader.hpp"
-#include "host/whole_file.hpp"
+#include "host/runtime/driver_calls.hpp"
+#include "host/runtime/host.hpp"
+#include "host/runtime/memory_manager.hpp"
+#include "host/runtime/module_loader.hpp"
+#include "host/runtime/whole_file.hpp"
 
 namespace cli {
 

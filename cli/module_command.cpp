@@ -5,8 +5,8 @@
 
 #include "cli/commands.hpp"
 #include "driver/frame/host_interface.hpp"
-#include "host/host.hpp"
-#include "host/module_loader.hpp"
+#include "host/runtime/host.hpp"
+#include "host/runtime/module_loader.hpp"
 #include "platform/little_endian.hpp"
 
 namespace cli {

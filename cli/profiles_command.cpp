@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cli/commands.hpp"
-#include "host/profile.hpp"
-#include "host/profile_describe.hpp"
+#include "host/profile/profile.hpp"
+#include "host/profile/profile_describe.hpp"
 
 namespace cli {
 

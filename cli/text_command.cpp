@@ -6,8 +6,9 @@
 
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
-#include "host/whole_file.hpp"
-#include "host/text_job.hpp"
+#include "host/job/job_runner.hpp"
+#include "host/runtime/whole_file.hpp"
+#include "host/text/text_job.hpp"
 
 namespace cli {
 
@@ -22,28 +23,27 @@ struct TextOptions {
 };
 
 int runText(const TextOptions& options) {
-    int exitCode = kExitDone;
-    auto context = JobContext::create(options.job, &exitCode);
-    if (!context) return exitCode;
+    host::JobRunnerOptions runnerOptions;
+    if (!cli::runnerOptions(options.job, &runnerOptions)) return kExitBadInput;
+    runnerOptions.formFeed = !options.noFormFeed;
+    host::JobRunner runner(runnerOptions);
+    host::JobReport report;
+    if (!runner.prepare(&report)) return reportJob(report);
     std::string text;
     std::string error;
     if (!host::readWholeFile(options.file, &text, &error)) {
         reportError(options.file + ": cannot read the text: " + error);
         return kExitBadInput;
     }
-    if (!context->start(&exitCode)) return exitCode;
-
-    host::TextJobOptions jobOptions;
-    jobOptions.inputName = options.file;
-    jobOptions.justify = options.justify;
-    jobOptions.fixedPitch = options.fixedPitch;
-    jobOptions.formFeed = !options.noFormFeed;
-    jobOptions.retry = context->retryPolicy();
-    std::vector<std::string> warnings;
-    const host::JobOutcome outcome =
-        host::printText(context->host(), context->profile(), text, jobOptions, &warnings);
-    for (const std::string& warning : warnings) reportError("warning: " + warning);
-    return context->finish(outcome);
+    return reportJob(runner.run([&](host::JobContext& context) {
+        host::TextJobOptions jobOptions;
+        jobOptions.inputName = options.file;
+        jobOptions.justify = options.justify;
+        jobOptions.fixedPitch = options.fixedPitch;
+        jobOptions.formFeed = context.options.formFeed;
+        jobOptions.retry = context.options.retry;
+        return host::printText(context.host, context.profile, text, jobOptions, &context.warnings);
+    }));
 }
 
 }  // namespace

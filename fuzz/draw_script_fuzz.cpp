@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/draw_script.hpp"
+#include "host/draw/draw_script.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -9,7 +9,7 @@
 
 #include "driver/frame/host_interface.hpp"
 #include "fuzz/fuzz_host.hpp"
-#include "host/driver_calls.hpp"
+#include "host/runtime/driver_calls.hpp"
 
 namespace {
 

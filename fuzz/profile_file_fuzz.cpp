@@ -7,9 +7,9 @@
 
 #include "driver/frame/host_interface.hpp"
 #include "fuzz/fuzz_host.hpp"
-#include "host/page_job.hpp"
-#include "host/profile.hpp"
-#include "host/profile_describe.hpp"
+#include "host/job/page_job.hpp"
+#include "host/profile/profile.hpp"
+#include "host/profile/profile_describe.hpp"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "fuzz/fuzz_host.hpp"
 #include "fuzz/utf8_checks.hpp"
-#include "host/profile.hpp"
-#include "host/text_encoding.hpp"
-#include "host/text_job.hpp"
-#include "host/text_layout.hpp"
-#include "host/text_setup.hpp"
-#include "host/text_words.hpp"
+#include "host/profile/profile.hpp"
+#include "host/text/text_encoding.hpp"
+#include "host/text/text_job.hpp"
+#include "host/text/text_layout.hpp"
+#include "host/text/text_setup.hpp"
+#include "host/text/text_words.hpp"
 
 namespace {
 

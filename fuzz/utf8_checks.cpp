@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fuzz/fuzz_host.hpp"
-#include "host/text_encoding.hpp"
+#include "host/text/text_encoding.hpp"
 
 namespace fuzz {
 

@@ -22,7 +22,7 @@ by default at 10.5 point. Re-run after changing a character assignment:
 
   python3 scripts/make_width_table.py -o profiles/lq-roman.widths
 
-The national character sets must agree with host/text_encoding.cpp.
+The national character sets must agree with host/text/text_encoding.cpp.
 """
 
 import argparse

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/config_database.hpp"
-#include "host/host.hpp"
+#include "host/runtime/config_database.hpp"
+#include "host/runtime/host.hpp"
 
 namespace device_test {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/draw_script.hpp"
+#include "host/draw/draw_script.hpp"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <vector>
 
-#include "host/draw_page.hpp"
-#include "host/draw_script.hpp"
-#include "host/flaky_sink.hpp"
-#include "host/page_job.hpp"
-#include "host/profile.hpp"
+#include "host/draw/draw_page.hpp"
+#include "host/draw/draw_script.hpp"
+#include "host/job/page_job.hpp"
+#include "host/profile/profile.hpp"
+#include "host/runtime/flaky_sink.hpp"
 #include "tests/support/module_host.hpp"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <vector>
 
-#include "host/flaky_sink.hpp"
-#include "host/retry.hpp"
-#include "host/sink.hpp"
+#include "host/job/retry.hpp"
+#include "host/runtime/flaky_sink.hpp"
+#include "host/runtime/sink.hpp"
 
 namespace {
 

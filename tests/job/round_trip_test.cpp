@@ -8,10 +8,10 @@
 #include <sstream>
 #include <tuple>
 
-#include "host/draw_page.hpp"
-#include "host/draw_script.hpp"
-#include "host/page_job.hpp"
-#include "host/profile.hpp"
+#include "host/draw/draw_page.hpp"
+#include "host/draw/draw_script.hpp"
+#include "host/job/page_job.hpp"
+#include "host/profile/profile.hpp"
 #include "tests/support/escp_graphics_reader.hpp"
 #include "tests/support/module_host.hpp"
 

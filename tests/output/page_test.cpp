@@ -7,7 +7,7 @@
 
 #include "driver/frame/host_interface.hpp"
 #include "driver/frame/module_state.hpp"
-#include "host/profile.hpp"
+#include "host/profile/profile.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/support/module_host.hpp"
 

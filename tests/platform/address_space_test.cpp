@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/frame/host_interface.hpp"
-#include "host/host.hpp"
+#include "host/runtime/host.hpp"
 #include "platform/address_space.hpp"
 
 namespace {

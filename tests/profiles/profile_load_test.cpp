@@ -8,8 +8,8 @@
 
 #include "driver/frame/host_interface.hpp"
 #include "driver/frame/module_runtime.hpp"
-#include "host/profile.hpp"
-#include "host/profile_describe.hpp"
+#include "host/profile/profile.hpp"
+#include "host/profile/profile_describe.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/profiles/profile_files.hpp"
 #include "tests/support/module_host.hpp"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/profile.hpp"
+#include "host/profile/profile.hpp"
 #include "tests/profiles/profile_files.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/profile.hpp"
+#include "host/profile/profile.hpp"
 #include "tests/profiles/profile_files.hpp"
 
 namespace {

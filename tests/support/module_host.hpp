@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host.hpp"
-#include "host/module_loader.hpp"
-#include "host/sink.hpp"
+#include "host/runtime/host.hpp"
+#include "host/runtime/module_loader.hpp"
+#include "host/runtime/sink.hpp"
 
 namespace testing_support {
 

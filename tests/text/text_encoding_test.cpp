@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/text_encoding.hpp"
+#include "host/text/text_encoding.hpp"
 #include "tests/support/module_host.hpp"
 
 namespace {

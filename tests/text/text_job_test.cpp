@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/profile.hpp"
-#include "host/text_job.hpp"
+#include "host/profile/profile.hpp"
+#include "host/text/text_job.hpp"
 #include "tests/support/module_host.hpp"
 #include "tests/text/escp_text_reader.hpp"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/text_feed.hpp"
-#include "host/text_layout.hpp"
+#include "host/text/text_feed.hpp"
+#include "host/text/text_layout.hpp"
 #include "tests/support/module_host.hpp"
 
 namespace {

@@ -1,0 +1,36 @@
+// A draw script as a page: gives each strip the commands that reach it, clipped to the
+// strip and to the drawing area.
+#pragma once
+
+#include <map>
+
+#include "host/draw/draw_script.hpp"
+#include "host/job/page_job.hpp"
+#include "host/runtime/host.hpp"
+
+namespace host {
+
+class DrawPage : public PageSource {
+  public:
+    // `pins` sets the drawing area's height: whole passes.
+    DrawPage(Host& host, const DrawScript& script, std::uint16_t pins);
+
+    std::uint16_t widthDots() const override { return script_.width; }
+    std::uint32_t heightRows() const override { return areaRows_; }
+    void drawStrip(DeviceOps& ops, std::uint16_t top, std::uint16_t rows) override;
+
+  private:
+    struct PlacedPattern {
+        Addr descriptor;  // PatternDesc in host memory; startRow and startBit set per fill
+        Addr bits;
+    };
+    const PlacedPattern& place(const Pattern& pattern);
+
+    Host& host_;
+    const DrawScript& script_;
+    std::uint32_t areaWidth_;
+    std::uint32_t areaRows_;
+    std::map<const Pattern*, PlacedPattern> placed_;
+};
+
+}  // namespace host

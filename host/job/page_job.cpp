@@ -1,0 +1,127 @@
+#include "host/job/page_job.hpp"
+
+#include <memory>
+
+namespace host {
+
+namespace {
+
+constexpr std::uint8_t kFormFeed = 0x0C;
+
+// The DeviceRecord block, held for one page and released on every way out.
+class DeviceRecordBlock {
+  public:
+    explicit DeviceRecordBlock(Host& host)
+        : host_(host),
+          handle_(host.allocMem(hostif::kAllocFlags, hostif::device::minimumBytes, 0x7E)) {}
+    ~DeviceRecordBlock() {
+        if (!platform::isNone(handle_)) host_.freeMem(handle_, hostif::device::minimumBytes);
+    }
+    DeviceRecordBlock(const DeviceRecordBlock&) = delete;
+    DeviceRecordBlock& operator=(const DeviceRecordBlock&) = delete;
+    MemHandle handle() const { return handle_; }
+
+  private:
+    Host& host_;
+    MemHandle handle_;
+};
+
+}  // namespace
+
+PageJob::PageJob(Host& host, const Profile& profile, PageJobOptions options)
+    : host_(host),
+      profile_(profile),
+      options_(options),
+      driver_(host),
+      retrier_(*host.sink(), options.retry) {
+    host_.setConfig(configFromProfile(profile));
+    host_.setColourPrinting(profile.colour ? 1 : 0);
+}
+
+JobOutcome PageJob::print(std::span<PageSource* const> pages) {
+    JobOutcome outcome;
+    for (PageSource* page : pages) {
+        outcome = print(*page);
+        if (outcome.kind != JobOutcome::Kind::done) break;
+    }
+    outcome.pagesSent = pagesSent_;
+    return outcome;
+}
+
+JobOutcome PageJob::print(PageSource& source) {
+    const int pageNumber = pagesSent_ + 1;
+    JobOutcome page = printPage(source, pageNumber);
+    if (page.kind == JobOutcome::Kind::done) ++pagesSent_;
+    if (page.kind == JobOutcome::Kind::gaveUp) {
+        page.message += "; gave up on page " + std::to_string(pageNumber) + ", " +
+                        std::to_string(pagesSent_) + " page" + (pagesSent_ == 1 ? "" : "s") +
+                        " sent completely";
+    }
+    page.pagesSent = pagesSent_;
+    return page;
+}
+
+JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
+    JobOutcome outcome;
+    auto fail = [&](JobOutcome::Kind kind, std::string message) {
+        outcome.kind = kind;
+        outcome.message = std::move(message);
+        return outcome;
+    };
+    const std::string where = "page " + std::to_string(pageNumber);
+
+    DeviceRecordBlock record(host_);
+    if (platform::isNone(record.handle())) {
+        return fail(JobOutcome::Kind::badInput,
+                    where + ": the memory budget does not hold the device record");
+    }
+    const std::uint16_t opened = driver_.openDevice(options_.variant, record.handle());
+    if (opened == 2) {
+        return fail(JobOutcome::Kind::badInput, where + ": no memory for the font data");
+    }
+    if (opened != 0) {
+        return fail(JobOutcome::Kind::badInput,
+                    profile_.path + ": the configuration was refused by the driver");
+    }
+    struct Closer {
+        DriverCalls& driver;
+        ~Closer() { driver.closeDevice(); }
+    } closer{driver_};
+
+    const std::uint16_t pins = driver_.pinCount();
+    const std::uint16_t rowBytes = static_cast<std::uint16_t>((page.widthDots() + 7u) / 8u);
+    const auto totalPasses = static_cast<std::uint16_t>((page.heightRows() + pins - 1) / pins);
+    driver_.setRowBytes(rowBytes);
+    const std::uint16_t strips = driver_.allocBands(totalPasses, record.handle());
+    if (strips == 0) {
+        return fail(JobOutcome::Kind::badInput, where + ": the memory budget of " +
+                                                    std::to_string(host_.memory().budget()) +
+                                                    " bytes does not hold one pass of every plane");
+    }
+    const std::uint16_t stripRows =
+        platform::loadU16(host_.resolveHandle(record.handle(), 4) + hostif::device::stripHeight);
+
+    std::string why;
+    if (!retrier_.untilSent([&] { return driver_.beginGraphics(profile_.trailerByte); }, &why)) {
+        return fail(JobOutcome::Kind::gaveUp, "printer not ready: " + why);
+    }
+    DeviceOps ops(host_, record.handle());
+    for (std::uint16_t strip = 0; strip < strips; ++strip) {
+        driver_.setStripIndex(strip);
+        driver_.clearBands();
+        page.drawStrip(ops, static_cast<std::uint16_t>(strip * stripRows), stripRows);
+        if (!retrier_.untilSent([&] { return driver_.printStrip(); }, &why)) {
+            return fail(JobOutcome::Kind::gaveUp, "printer not ready: " + why);
+        }
+    }
+    if (options_.formFeed) {
+        const std::uint8_t formFeed = kFormFeed;
+        auto send = [&] { return host_.sink()->send(std::span<const std::uint8_t>(&formFeed, 1)); };
+        if (!retrier_.untilSent(send, &why)) {
+            return fail(JobOutcome::Kind::gaveUp, "printer not ready: " + why);
+        }
+    }
+    return outcome;
+}
+
+}  // namespace host

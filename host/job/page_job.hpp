@@ -1,0 +1,56 @@
+// The page job: drives the module through a graphics page strip by strip, and repeats what
+// a busy printer refused.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "host/job/job_outcome.hpp"
+#include "host/job/retry.hpp"
+#include "host/profile/profile.hpp"
+#include "host/runtime/driver_calls.hpp"
+#include "host/runtime/host.hpp"
+
+namespace host {
+
+// Something to print: a page of known size, drawn one strip at a time.
+class PageSource {
+  public:
+    virtual ~PageSource() = default;
+    virtual std::uint16_t widthDots() const = 0;
+    virtual std::uint32_t heightRows() const = 0;
+    // Draws what reaches page rows [top, top + rows), clipped to them and to the page.
+    virtual void drawStrip(DeviceOps& ops, std::uint16_t top, std::uint16_t rows) = 0;
+};
+
+struct PageJobOptions {
+    std::uint16_t variant = 0;
+    bool formFeed = true;
+    RetryPolicy retry;
+};
+
+class PageJob {
+  public:
+    PageJob(Host& host, const Profile& profile, PageJobOptions options);
+    // Prints the pages in order and stops at the first that fails.
+    JobOutcome print(std::span<PageSource* const> pages);
+    // Prints one more page, for sources that arrive one at a time (a raster stream): pages
+    // are numbered on from the last call, and a failure names the page it reached and how
+    // many went out before it.
+    JobOutcome print(PageSource& page);
+
+    Retrier& retrier() { return retrier_; }
+
+  private:
+    JobOutcome printPage(PageSource& page, int pageNumber);
+
+    Host& host_;
+    const Profile& profile_;
+    PageJobOptions options_;
+    DriverCalls driver_;
+    Retrier retrier_;
+    int pagesSent_ = 0;
+};
+
+}  // namespace host

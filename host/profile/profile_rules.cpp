@@ -1,0 +1,112 @@
+#include "host/profile/profile_rules.hpp"
+
+#include <optional>
+#include <string>
+
+namespace host {
+
+namespace {
+
+constexpr std::uint32_t kMaxPassBytes = 0xFFFF;
+// The colour byte is the pass header's fourth command byte; the count must follow it.
+constexpr std::size_t kColourByte = 4;
+
+// The driver takes the header's first zero byte as the first of its two column count bytes,
+// so the header has no zero byte but the first count byte before its end.
+std::optional<std::string> passHeaderProblem(const std::vector<std::uint8_t>& header, bool colour) {
+    const std::size_t length = header.size();
+    std::size_t firstZero = length;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (header[i] == 0) {
+            firstZero = i;
+            break;
+        }
+    }
+    if (length >= 2 && firstZero < length - 2) {
+        return "byte " + std::to_string(firstZero + 1) +
+               " is 00 ahead of the two count bytes; the driver takes the first 00 as the "
+               "column count";
+    }
+    if (length < 2 || firstZero != length - 2) {
+        return std::string("must end in its two count bytes, as in \"1B 2A 27 00 00\"");
+    }
+    if (colour && firstZero < kColourByte) {
+        return std::string(
+            "with colour = true the colour byte, the header's 4th, must come before the count, "
+            "as in \"0D 1B 72 01 1B 2A 27 00 00\"");
+    }
+    return std::nullopt;
+}
+
+bool checkGeometry(const Profile& profile, FieldReader& fields) {
+    if (profile.pins == 0 || profile.pins % 8 != 0) {
+        return fields.fail("pins", std::to_string(profile.pins) +
+                                       " is not a multiple of 8; rows past a column's last whole "
+                                       "byte never print, so a 9-pin printer's profile for 8-dot "
+                                       "graphics says pins = 8");
+    }
+    if (profile.passBytes() > kMaxPassBytes) {
+        return fields.fail("width", std::to_string(profile.width) + " dots (" +
+                                        std::to_string(profile.rowBytes()) + " bytes a row) x " +
+                                        std::to_string(profile.pins) + " pins make a pass of " +
+                                        std::to_string(profile.passBytes()) +
+                                        " bytes; at most 65535 fit");
+    }
+    if (profile.columnBuffer != 0 && profile.columnBuffer < profile.passBytes()) {
+        return fields.fail("column_buffer", std::to_string(profile.columnBuffer) +
+                                                " is less than one pass, " +
+                                                std::to_string(profile.passBytes()) +
+                                                " bytes; 0 gives exactly one pass");
+    }
+    return true;
+}
+
+bool checkCommands(const Profile& profile, FieldReader& fields) {
+    if (profile.advance.empty()) {
+        return fields.fail("advance", "is empty; every pass would print over the one before");
+    }
+    const struct {
+        const char* prefix;
+        const VariantCommands& commands;
+    } variants[] = {{"variant.0.", profile.variant0}, {"variant.1.", profile.variant1}};
+    for (const auto& variant : variants) {
+        const std::string prefix = variant.prefix;
+        if (const auto problem = passHeaderProblem(variant.commands.passHeader, profile.colour)) {
+            return fields.fail(prefix + "pass_header", *problem);
+        }
+        if (profile.trailerByte != 0 && variant.commands.setup.empty()) {
+            return fields.fail(prefix + "setup",
+                               "is empty, but trailer_byte " + std::to_string(profile.trailerByte) +
+                                   " needs a setup command to make the trailer from");
+        }
+    }
+    return true;
+}
+
+bool checkFont(const FontSettings& font, FieldReader& fields) {
+    for (std::size_t k = 0; k < 12; ++k) {
+        if (font.subBlocks[k].size() < kMinFontEntryBlock) {
+            return fields.fail("font.sizes[" + std::to_string(k) + "]",
+                               std::to_string(font.subBlocks[k].size()) +
+                                   " bytes; sub-blocks 0 to 11 hold at least the 4 bytes of "
+                                   "their two leading words");
+        }
+    }
+    if (font.dataSize() > kMaxFontDataBytes) {
+        return fields.fail("font.sizes", "the sub-blocks come to " +
+                                             std::to_string(font.dataSize()) +
+                                             " bytes; one font data block holds at most 65535");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool checkProfileRules(const Profile& profile, FieldReader& fields) {
+    if (fields.failed()) return false;
+    if (profile.name.empty()) return fields.fail("name", "is empty");
+    return checkGeometry(profile, fields) && checkCommands(profile, fields) &&
+           checkFont(profile.font, fields);
+}
+
+}  // namespace host

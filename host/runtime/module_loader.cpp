@@ -1,0 +1,99 @@
+#include "host/runtime/module_loader.hpp"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+#include "driver/frame/host_interface.hpp"
+#include "platform/little_endian.hpp"
+
+namespace host {
+
+LoadedModule LoadedModule::fromLibrary(Host& host, const std::string& path, std::string* error) {
+    LoadedModule module;
+    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        *error = std::string("cannot load the driver module: ") + ::dlerror();
+        return module;
+    }
+    const auto* image =
+        static_cast<const platform::ModuleImage*>(::dlsym(library, platform::kModuleImageSymbol));
+    if (image == nullptr || image->magic != platform::kModuleImageMagic ||
+        image->version != platform::kModuleImageVersion) {
+        *error = path + ": not a pinprint driver module (no module image record of version " +
+                 std::to_string(platform::kModuleImageVersion) + ")";
+        ::dlclose(library);
+        return module;
+    }
+    module.library_ = library;
+    module.attach(host, *image);
+    return module;
+}
+
+LoadedModule LoadedModule::fromImage(Host& host, const platform::ModuleImage& image) {
+    LoadedModule module;
+    module.attach(host, image);
+    return module;
+}
+
+void LoadedModule::attach(Host& host, const platform::ModuleImage& image) {
+    host_ = &host;
+    image_ = &image;
+    image.load(&host.space());
+    // The entry record: driverInit's offset and segment, then the module's data segment.
+    const std::uint8_t* entry = image.entryRecord;
+    driverInit_ = platform::makeAddr(platform::loadU16(entry + 2), platform::loadU16(entry));
+    dataSegment_ = platform::loadU16(entry + 4);
+    initResult_ = initialise();
+}
+
+std::uint16_t LoadedModule::initialise() {
+    return host_->space().invoke<hostif::DriverInitFn>(driverInit_, host_->servicesAddress(),
+                                                       host_->driverTableAddress());
+}
+
+LoadedModule::LoadedModule(LoadedModule&& other) noexcept {
+    *this = std::move(other);
+}
+
+LoadedModule& LoadedModule::operator=(LoadedModule&& other) noexcept {
+    if (this != &other) {
+        reset();
+        host_ = std::exchange(other.host_, nullptr);
+        library_ = std::exchange(other.library_, nullptr);
+        image_ = std::exchange(other.image_, nullptr);
+        driverInit_ = other.driverInit_;
+        dataSegment_ = other.dataSegment_;
+        initResult_ = other.initResult_;
+    }
+    return *this;
+}
+
+LoadedModule::~LoadedModule() {
+    reset();
+}
+
+void LoadedModule::reset() {
+    if (image_ != nullptr) image_->unload(&host_->space());
+    if (library_ != nullptr) ::dlclose(library_);
+    image_ = nullptr;
+    library_ = nullptr;
+    host_ = nullptr;
+}
+
+std::string defaultModulePath() {
+    if (const char* path = std::getenv("PINPRINT_MODULE"); path != nullptr && *path != '\0') {
+        return path;
+    }
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return "libpinprint_driver.so";
+    std::string directory(self, static_cast<std::size_t>(length));
+    directory.erase(directory.find_last_of('/') + 1);
+    return directory + "libpinprint_driver.so";
+}
+
+}  // namespace host

@@ -1,0 +1,32 @@
+// The text job: UTF-8 text wrapped to the profile's printable width, every word measured by
+// the module's measureText, and printed as an ESC/P text stream through sendBytes, with the
+// module's moveRight for justification and flushLine for overprinting.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/job/page_job.hpp"
+#include "host/job/retry.hpp"
+#include "host/profile/profile.hpp"
+#include "host/runtime/host.hpp"
+
+namespace host {
+
+struct TextJobOptions {
+    std::string inputName = "-";  // for messages
+    bool justify = false;         // stretch every wrapped line to the margin (proportional)
+    bool fixedPitch = false;      // print in fixed pitch even where a width table exists
+    bool formFeed = true;         // eject the last page
+    RetryPolicy retry;
+};
+
+// Prints `text` with the module loaded into `host`, whose sink takes the stream. Input lines
+// are kept; a line wider than the page wraps between words. A CR inside a line starts a
+// strike printed over the line; a backspace overstrikes one character; a form feed starts a
+// new page. Warnings (one line each, naming the input line) are added to `warnings`.
+JobOutcome printText(Host& host, const Profile& profile, std::string_view text,
+                     const TextJobOptions& options, std::vector<std::string>* warnings);
+
+}  // namespace host
