@@ -6,6 +6,29 @@
 
 #include "cli/commands.hpp"
 
+namespace {
+
+// The main command takes no values, so its first argument that is not an option names the
+// command. An unknown name is an error of its own, even with --help after it, so that a
+// script cannot mistake a missing command for a working one.
+bool unknownCommand(const CLI::App& app, int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (argument.empty() || argument[0] == '-') continue;
+        std::string names;
+        for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+            if (command->get_name() == argument) return false;
+            names += (names.empty() ? "" : ", ") + command->get_name();
+        }
+        std::fprintf(stderr, "pinprint: unknown command '%s'; the commands are %s\n",
+                     argument.c_str(), names.c_str());
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"pinprint - ESC/P dot-matrix printer driver and tools"};
     app.set_version_flag("--version", std::string("pinprint ") + PINPRINT_VERSION);
@@ -15,6 +38,7 @@ int main(int argc, char** argv) {
         return std::string("pinprint: ") + error.what() + " (see --help)\n";
     });
     cli::Commands commands(app);
+    if (unknownCommand(app, argc, argv)) return cli::kExitBadInput;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
