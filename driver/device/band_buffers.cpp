@@ -7,6 +7,7 @@
 #include "driver/frame/host_calls.hpp"
 #include "driver/frame/host_interface.hpp"
 #include "driver/frame/module_runtime.hpp"
+#include "driver/output/output_state.hpp"
 #include "platform/little_endian.hpp"
 
 namespace driver {
@@ -89,7 +90,7 @@ std::uint16_t allocBands(std::uint16_t totalPasses, MemHandle deviceRecord) {
     if (!allocatePlanes()) return kFailed;
 
     gState.passesLeftOnPage = totalPasses;
-    gState.outputState = 6;  // startStrip
+    gState.outputState = static_cast<std::uint8_t>(OutputState::startStrip);
 
     const Addr record = host::mapAndPoint(deviceRecord, 0);
     gState.rowsPerStrip = static_cast<std::uint16_t>(gState.pinCount * gState.passesPerStrip);

@@ -12,10 +12,6 @@ namespace driver {
 
 namespace {
 
-constexpr std::uint16_t kResultDone = 0;
-constexpr std::uint16_t kResultNoMemory = 2;
-constexpr std::uint16_t kResultRefused = 0xFFFF;
-
 // Record k of requestTableB for k below this receives font sub-block k.
 constexpr std::size_t kSubBlockRequests = kFontSubBlocks;
 
@@ -110,12 +106,12 @@ std::uint16_t openDevice(std::uint16_t variant, MemHandle deviceRecord) {
 
     loadKeys(gState.requestTableA, firstKeySet ? gState.keyListA0 : gState.keyListA1, kRequestsA);
     if (host::queryConfig(printerData, stateAddress(gState.requestTableA)) != 1) {
-        return kResultRefused;
+        return hostif::openResult::refused;
     }
 
     if (heldBlock != platform::kNullAddr) host::freeFar(heldBlock, heldBlockSize);
     gState.fontDataBlock = host::allocFar(gState.fontDataSize);
-    if (gState.fontDataBlock == platform::kNullAddr) return kResultNoMemory;
+    if (gState.fontDataBlock == platform::kNullAddr) return hostif::openResult::noMemory;
 
     loadKeys(gState.requestTableB, firstKeySet ? gState.keyListB0 : gState.keyListB1, kRequestsB);
     // Window 0 keeps showing the record across the query: the host writes six of its fields
@@ -125,14 +121,14 @@ std::uint16_t openDevice(std::uint16_t variant, MemHandle deviceRecord) {
     if (host::queryConfig(printerData, stateAddress(gState.requestTableB)) == 0) {
         host::freeFar(gState.fontDataBlock, gState.fontDataSize);
         gState.fontDataBlock = platform::kNullAddr;
-        return kResultRefused;
+        return hostif::openResult::refused;
     }
 
     gState.countFieldPos = findCountFieldPos(gState.passHeader);
     std::uint8_t* recordBytes = resolve(record, hostif::device::minimumBytes);
     writeFontEntries(recordBytes);
     writeDrawingOperations(recordBytes);
-    return kResultDone;
+    return hostif::openResult::done;
 }
 
 }  // namespace driver

@@ -55,6 +55,10 @@ constexpr std::size_t endStripEarly = 20;
 
 // The thirteen slots driverInit installs.
 constexpr std::size_t kInstalledSlots[] = {0, 1, 2, 5, 11, 12, 13, 14, 15, 16, 17, 18, 20};
+// The installed slots that hold the address of a module variable rather than an operation.
+constexpr bool isVariableSlot(std::size_t index) {
+    return index == slot::rowBytes || index == slot::pinCount || index == slot::stripIndex;
+}
 
 // Signatures of host services (arguments in declared order).
 using AllocMemFn = MemHandle(u16 flags, u16 size, u16 tag);
@@ -96,14 +100,64 @@ constexpr std::size_t kConfigRequestBytes = 8;
 constexpr u16 kConfigEndKey = 0xFFFF;
 constexpr u16 kConfigKind = 2;
 
+// Configuration keys the module asks for. These are the same in both key sets:
+namespace configKey {
+constexpr u16 planeCount = 0x113;        // u16, the low byte read: colour planes, 1 to 4
+constexpr u16 columnBufferSize = 0x105;  // u16: bytes of the column buffer
+constexpr u16 pinCount = 0x107;          // u16: raster rows per print-head pass
+constexpr u16 advanceCommand = 0x108;    // counted command string
+constexpr u16 record109 = 0x109;         // to DeviceRecord +0xD0
+constexpr u16 record10B = 0x10B;         // to DeviceRecord +0xE0
+constexpr u16 record10D = 0x10D;         // to DeviceRecord +0xF0
+constexpr u16 record120 = 0x120;         // to DeviceRecord +0x100
+
+// The keys that differ between the two sets: the first serves variant 0, the second any
+// other variant.
+struct KeySet {
+    u16 fontDataSize;    // u32: bytes of the font data block
+    u16 fontBlockSizes;  // u16 sizes of font sub-blocks 0 to 12 (kFontBlockSizesBytes of room)
+    u16 passHeader;      // counted command string
+    u16 setupCommand;    // counted command string
+    u16 fontBlocks;      // font sub-block k (0 to 11) is key fontBlocks + k
+    u16 fontBlock12;
+    u16 fontBlock13;
+    u16 record100;  // to DeviceRecord +0x04 (device::fontKeyValue)
+    u16 record125;  // to DeviceRecord +0x106
+};
+constexpr KeySet kKeySets[2] = {
+    {0x124, 0x123, 0x102, 0x104, 0x140, 0x122, 0x121, 0x100, 0x125},
+    {0x134, 0x133, 0x103, 0x106, 0x150, 0x132, 0x131, 0x101, 0x135},
+};
+}  // namespace configKey
+
+// The room the module gives the font sub-block sizes: fourteen words, of which it reads the
+// first thirteen.
+constexpr std::size_t kFontBlockSizesBytes = 28;
+
+// A counted command string: a length byte (0 to kMaxCommandBytes), then the command bytes.
+constexpr std::size_t kMaxCommandBytes = 9;
+constexpr std::size_t kCountedCommandBytes = 1 + kMaxCommandBytes;
+// In colour printing the module writes each plane's colour code into this byte of the counted
+// pass header, its fourth command byte; the header's column count must come after it.
+constexpr std::size_t kColourBytePosition = 4;
+
+// openDevice's results.
+namespace openResult {
+constexpr u16 done = 0;
+constexpr u16 noMemory = 2;      // the font data block could not be allocated
+constexpr u16 refused = 0xFFFF;  // a configuration query failed
+}  // namespace openResult
+
 // DeviceRecord byte offsets.
 namespace device {
 constexpr std::size_t stripHeight = 0x02;
 constexpr std::size_t fontKeyValue = 0x04;  // key 0x100 / 0x101, 12 bytes
 constexpr std::size_t fontEntries = 0x10;   // 12 entries of 16 bytes
+constexpr std::size_t fontKeyValueBytes = fontEntries - fontKeyValue;
 constexpr std::size_t fontEntryBytes = 16;
 constexpr std::size_t key109 = 0xD0;
 constexpr std::size_t key10B = 0xE0;
+constexpr std::size_t keyFieldBytes = key10B - key109;  // the room of keys 0x109, 0x10B, 0x10D
 constexpr std::size_t key10D = 0xF0;
 constexpr std::size_t key120 = 0x100;
 constexpr std::size_t subBlock12 = 0x102;

@@ -16,10 +16,10 @@ using platform::MemHandle;
 
 // One length byte (0 to 9) followed by up to nine command bytes.
 struct CountedCommand {
-    std::uint8_t bytes[10];
+    std::uint8_t bytes[hostif::kCountedCommandBytes];
     std::uint8_t length() const { return bytes[0]; }
 };
-static_assert(sizeof(CountedCommand) == 10);
+static_assert(sizeof(CountedCommand) == hostif::kCountedCommandBytes);
 
 struct ConfigRequest {
     std::uint16_t key;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/frame/host_calls.hpp"
+#include "driver/frame/host_interface.hpp"
 #include "driver/output/pass_header.hpp"
 #include "driver/output/rotate_pass.hpp"
 #include "driver/output/trim_length.hpp"
@@ -11,8 +12,6 @@
 namespace driver {
 
 namespace {
-
-constexpr std::size_t kColourBytePosition = 4;
 
 // The column bytes to send for `trimmed` bytes left by trimLength. With more than one byte a
 // column, a count below `length` always grows to the next whole column, by a full column when
@@ -31,7 +30,8 @@ std::uint16_t roundToColumns(std::uint16_t trimmed, std::uint16_t length,
 
 void selectColour() {
     if (gState.planeIndex < kMaxPlanes) {
-        gState.passHeader.bytes[kColourBytePosition] = gState.colourCodes[gState.planeIndex];
+        gState.passHeader.bytes[hostif::kColourBytePosition] =
+            gState.colourCodes[gState.planeIndex];
     }
 }
 

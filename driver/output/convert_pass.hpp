@@ -13,7 +13,7 @@ namespace driver {
 // trailing blanks, rounded up to whole columns as the printer expects.
 std::uint16_t convertPass(platform::MemHandle pass, std::uint16_t length);
 
-// Puts the colour code of plane planeIndex into passHeader's colour byte (position 4).
+// Puts the colour code of plane planeIndex into passHeader's colour byte.
 void selectColour();
 
 }  // namespace driver

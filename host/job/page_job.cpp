@@ -76,10 +76,10 @@ JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
                     where + ": the memory budget does not hold the device record");
     }
     const std::uint16_t opened = driver_.openDevice(options_.variant, record.handle());
-    if (opened == 2) {
+    if (opened == hostif::openResult::noMemory) {
         return fail(JobOutcome::Kind::badInput, where + ": no memory for the font data");
     }
-    if (opened != 0) {
+    if (opened != hostif::openResult::done) {
         return fail(JobOutcome::Kind::badInput,
                     profile_.path + ": the configuration was refused by the driver");
     }
@@ -103,7 +103,7 @@ JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
 
     std::string why;
     if (!retrier_.untilSent([&] { return driver_.beginGraphics(profile_.trailerByte); }, &why)) {
-        return fail(JobOutcome::Kind::gaveUp, "printer not ready: " + why);
+        return fail(JobOutcome::Kind::gaveUp, printerNotReady(why));
     }
     DeviceOps ops(host_, record.handle());
     for (std::uint16_t strip = 0; strip < strips; ++strip) {
@@ -111,14 +111,14 @@ JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
         driver_.clearBands();
         page.drawStrip(ops, static_cast<std::uint16_t>(strip * stripRows), stripRows);
         if (!retrier_.untilSent([&] { return driver_.printStrip(); }, &why)) {
-            return fail(JobOutcome::Kind::gaveUp, "printer not ready: " + why);
+            return fail(JobOutcome::Kind::gaveUp, printerNotReady(why));
         }
     }
     if (options_.formFeed) {
         const std::uint8_t formFeed = kFormFeed;
         auto send = [&] { return host_.sink()->send(std::span<const std::uint8_t>(&formFeed, 1)); };
         if (!retrier_.untilSent(send, &why)) {
-            return fail(JobOutcome::Kind::gaveUp, "printer not ready: " + why);
+            return fail(JobOutcome::Kind::gaveUp, printerNotReady(why));
         }
     }
     return outcome;

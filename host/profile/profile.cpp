@@ -15,7 +15,7 @@ namespace host {
 namespace {
 
 constexpr std::int64_t kU16 = 0xFFFF;
-constexpr std::size_t kCommandBytes = 9;  // a counted command string holds at most nine
+constexpr std::size_t kCommandBytes = hostif::kMaxCommandBytes;
 
 template <class T>
 bool readInto(FieldReader& fields, const toml::table& table, std::string_view prefix,

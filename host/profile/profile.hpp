@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/frame/host_interface.hpp"
 #include "host/runtime/config_database.hpp"
 
 namespace host {
@@ -26,8 +27,8 @@ constexpr std::size_t kMinFontEntryBlock = 4;
 constexpr std::uint32_t kMaxFontDataBytes = 0xFFFF;
 
 // Room of the DeviceRecord fields the record keys fill.
-constexpr std::size_t kRecordKey100Bytes = 12;
-constexpr std::size_t kRecordKey109Bytes = 16;
+constexpr std::size_t kRecordKey100Bytes = hostif::device::fontKeyValueBytes;
+constexpr std::size_t kRecordKey109Bytes = hostif::device::keyFieldBytes;
 
 // Without a [font] table: every sub-block holds just its two leading words, both zero.
 inline std::array<std::vector<std::uint8_t>, kFontSubBlocks> defaultFontSubBlocks() {

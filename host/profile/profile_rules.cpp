@@ -3,13 +3,16 @@
 #include <optional>
 #include <string>
 
+#include "driver/frame/host_interface.hpp"
+
 namespace host {
 
 namespace {
 
 constexpr std::uint32_t kMaxPassBytes = 0xFFFF;
-// The colour byte is the pass header's fourth command byte; the count must follow it.
-constexpr std::size_t kColourByte = 4;
+// The colour byte's index among the pass header's command bytes (the counted string's
+// byte 0 is its length); the count must follow it.
+constexpr std::size_t kColourByte = hostif::kColourBytePosition - 1;
 
 // The driver takes the header's first zero byte as the first of its two column count bytes,
 // so the header has no zero byte but the first count byte before its end.
@@ -30,7 +33,7 @@ std::optional<std::string> passHeaderProblem(const std::vector<std::uint8_t>& he
     if (length < 2 || firstZero != length - 2) {
         return std::string("must end in its two count bytes, as in \"1B 2A 27 00 00\"");
     }
-    if (colour && firstZero < kColourByte) {
+    if (colour && firstZero <= kColourByte) {
         return std::string(
             "with colour = true the colour byte, the header's 4th, must come before the count, "
             "as in \"0D 1B 72 01 1B 2A 27 00 00\"");

@@ -1,5 +1,7 @@
 #include "host/runtime/config_database.hpp"
 
+#include "driver/frame/host_interface.hpp"
+
 namespace host {
 
 void ConfigDatabase::set(std::uint16_t key, std::vector<std::uint8_t> bytes, std::uint32_t room) {
@@ -18,10 +20,12 @@ void ConfigDatabase::setU32(std::uint16_t key, std::uint32_t value) {
 }
 
 void ConfigDatabase::setCommand(std::uint16_t key, const std::vector<std::uint8_t>& command) {
-    std::vector<std::uint8_t> counted(10, 0);
+    std::vector<std::uint8_t> counted(hostif::kCountedCommandBytes, 0);
     counted[0] = static_cast<std::uint8_t>(command.size());
-    for (std::size_t i = 0; i < command.size() && i < 9; ++i) counted[1 + i] = command[i];
-    set(key, std::move(counted), 10);
+    for (std::size_t i = 0; i < command.size() && i < hostif::kMaxCommandBytes; ++i) {
+        counted[1 + i] = command[i];
+    }
+    set(key, std::move(counted), hostif::kCountedCommandBytes);
 }
 
 const ConfigValue* ConfigDatabase::find(std::uint16_t key) const {
