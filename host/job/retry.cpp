@@ -44,4 +44,8 @@ bool Retrier::untilSent(const std::function<std::uint16_t()>& attempt, std::stri
     }
 }
 
+std::string printerNotReady(const std::string& why) {
+    return "printer not ready: " + why;
+}
+
 }  // namespace host

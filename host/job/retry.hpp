@@ -34,4 +34,7 @@ class Retrier {
     RetryPolicy policy_;
 };
 
+// The one line a job reports when it gave up on a send: "printer not ready: " and `why`.
+std::string printerNotReady(const std::string& why);
+
 }  // namespace host
