@@ -11,11 +11,11 @@
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
 #include "driver/frame/host_interface.hpp"
+#include "host/draw/script_numbers.hpp"
 #include "host/runtime/driver_calls.hpp"
 #include "host/runtime/host.hpp"
-#include "host/runtime/memory_manager.hpp"
 #include "host/runtime/module_loader.hpp"
-#include "host/runtime/whole_file.hpp"
+#include "host/text/text_setup.hpp"
 
 namespace cli {
 
@@ -29,21 +29,11 @@ struct MeasureOptions {
     bool proportional = false;
 };
 
-// A 16-bit word, decimal or 0x-hex.
+// A 16-bit word, decimal or 0x-hex, as in draw scripts.
 std::optional<std::uint16_t> parseWord(const std::string& text) {
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const std::string digits = hex ? text.substr(2) : text;
-    if (digits.empty() || digits.size() > 6) return std::nullopt;
     std::uint32_t value = 0;
-    for (const char c : digits) {
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                          : hex && std::isxdigit(static_cast<unsigned char>(c))
-                              ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                              : -1;
-        if (digit < 0) return std::nullopt;
-        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
-    }
-    if (value > 0xFFFF) return std::nullopt;
+    std::string why;
+    if (!host::parseScriptNumber(text, 0xFFFF, &value, &why)) return std::nullopt;
     return static_cast<std::uint16_t>(value);
 }
 
@@ -70,22 +60,6 @@ bool parseRun(const std::string& text, std::vector<std::uint8_t>* bytes, std::st
     }
     for (std::size_t i = 0; i < digits.size(); i += 2) {
         bytes->push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-    }
-    return true;
-}
-
-bool readTable(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
-    std::string contents;
-    std::string reason;
-    if (!host::readWholeFile(path, &contents, &reason)) {
-        *error = path + ": cannot read the width table: " + reason;
-        return false;
-    }
-    bytes->assign(contents.begin(), contents.end());
-    if (bytes->size() > host::kMaxBlockBytes) {
-        *error = path + ": " + std::to_string(bytes->size()) +
-                 " bytes, more than the 65535 a printer data block holds";
-        return false;
     }
     return true;
 }
@@ -118,7 +92,7 @@ int runMeasure(const MeasureOptions& options) {
         return kExitBadInput;
     }
     std::vector<std::uint8_t> table;
-    if (proportional && !readTable(options.table, &table, &error)) {
+    if (proportional && !host::readWidthTableFile(options.table, &table, &error)) {
         reportError(error);
         return kExitBadInput;
     }

@@ -30,19 +30,8 @@ std::string describeUnits(const TextSettings& text) {
 
 bool readWidthTable(const std::string& path, std::uint16_t start, std::vector<std::uint8_t>* bytes,
                     std::string* error) {
-    std::string contents;
-    std::string reason;
-    if (!readWholeFile(path, &contents, &reason)) {
-        *error = path + ": cannot read the width table: " + reason;
-        return false;
-    }
-    bytes->assign(contents.begin(), contents.end());
+    if (!readWidthTableFile(path, bytes, error)) return false;
     const std::size_t needed = std::size_t{start} + kWidthTableEntries;
-    if (bytes->size() > kMaxBlockBytes) {
-        *error = path + ": " + std::to_string(bytes->size()) +
-                 " bytes, more than the 65535 a printer data block holds";
-        return false;
-    }
     if (bytes->size() < needed) {
         *error = path + ": " + std::to_string(bytes->size()) + " bytes; a width table at " +
                  "table_position " + std::to_string(start) + " needs " + std::to_string(needed);
@@ -52,6 +41,23 @@ bool readWidthTable(const std::string& path, std::uint16_t start, std::vector<st
 }
 
 }  // namespace
+
+bool readWidthTableFile(const std::string& path, std::vector<std::uint8_t>* bytes,
+                        std::string* error) {
+    std::string contents;
+    std::string reason;
+    if (!readWholeFile(path, &contents, &reason)) {
+        *error = path + ": cannot read the width table: " + reason;
+        return false;
+    }
+    bytes->assign(contents.begin(), contents.end());
+    if (bytes->size() > kMaxBlockBytes) {
+        *error = path + ": " + std::to_string(bytes->size()) +
+                 " bytes, more than the 65535 a printer data block holds";
+        return false;
+    }
+    return true;
+}
 
 std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
                                        std::string* error) {

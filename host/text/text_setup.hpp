@@ -26,6 +26,11 @@ struct TextSetup {
     std::vector<std::uint8_t> printerData;  // the width table file, proportional only
 };
 
+// Reads a width table file, which is the whole printer data block: at most 65535 bytes.
+// Sets `error` ("PATH: what is wrong") when it cannot be read or is too long.
+bool readWidthTableFile(const std::string& path, std::vector<std::uint8_t>* bytes,
+                        std::string* error);
+
 // Reads the profile's [text] settings and, for proportional printing, its width table.
 // `fixedPitch` ignores the width table. Returns nothing and sets `error` (one line naming
 // the file and field) when the profile cannot drive the text job.
