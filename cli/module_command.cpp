@@ -7,7 +7,6 @@
 #include "driver/frame/host_interface.hpp"
 #include "host/runtime/host.hpp"
 #include "host/runtime/module_loader.hpp"
-#include "platform/little_endian.hpp"
 
 namespace cli {
 
@@ -30,14 +29,12 @@ int runModule(const ModuleOptions& options) {
     std::printf("driverInit at %04x:%04x returned %u\n",
                 platform::segmentOf(module.driverInitAddress()),
                 platform::offsetOf(module.driverInitAddress()), module.initResult());
-    for (std::size_t slot = 0; slot < hostif::kDriverTableSlots; ++slot) {
+    for (const std::size_t slot : hostif::kInstalledSlots) {
         const std::uint32_t value = host.driverSlot(slot);
-        if (value == platform::loadU32(host.defaultDriverTable().data() + 4 * slot)) continue;
-        const bool isData = slot == hostif::slot::rowBytes || slot == hostif::slot::pinCount ||
-                            slot == hostif::slot::stripIndex;
         std::printf("slot %2zu  %04x:%04x  %s\n", slot, platform::segmentOf(value),
                     platform::offsetOf(value),
-                    isData ? "(module variable)" : host.space().entryName(value).c_str());
+                    hostif::isVariableSlot(slot) ? "(module variable)"
+                                                 : host.space().entryName(value).c_str());
     }
     return kExitDone;
 }
