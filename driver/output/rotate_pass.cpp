@@ -4,6 +4,7 @@
 // of the eight words is an 8 × 8 dot block, and three exchange steps transpose all eight
 // blocks together, after which byte m of word i is the column byte of dot i of block m.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -12,6 +13,10 @@
 namespace driver {
 
 namespace {
+
+// The word-wise loads below read bytes in memory order as the low bytes of a word first.
+static_assert(std::endian::native == std::endian::little,
+              "the word-wise kernels assume a little-endian machine");
 
 std::uint64_t load64(const std::uint8_t* bytes) {
     std::uint64_t word;

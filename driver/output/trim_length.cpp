@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+// The word-wise loads below read bytes in memory order as the low bytes of a word first.
+static_assert(std::endian::native == std::endian::little,
+              "the word-wise kernels assume a little-endian machine");
+
 std::uint64_t load64(const std::uint8_t* bytes) {
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);

@@ -6,6 +6,7 @@
 #include "driver/raster/pattern_layout.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 
@@ -14,6 +15,11 @@ namespace driver {
 namespace {
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+// Loading a row's bytes as a word and swapping it puts the first dot in the top bit only on
+// a little-endian machine.
+static_assert(std::endian::native == std::endian::little,
+              "the word-wise kernels assume a little-endian machine");
 
 // Dots in a big-endian word: the first dot in the top bit, as in the rows.
 inline std::uint64_t loadDots(const std::uint8_t* bytes) {

@@ -13,8 +13,8 @@ namespace host {
 
 class OutputTarget {
   public:
-    // "-" is standard output. Returns nothing and sets `error` when the target cannot be
-    // opened; `isDevice` says whether a failure means the printer could not be reached.
+    // A file ("-" is standard output), or a printer device. Returns nothing and sets `error`
+    // when the target cannot be opened.
     static std::unique_ptr<OutputTarget> openFile(const std::string& path, std::string* error);
     static std::unique_ptr<OutputTarget> openDevice(const std::string& path, std::string* error);
     ~OutputTarget();

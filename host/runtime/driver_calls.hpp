@@ -55,7 +55,8 @@ class DriverCalls {
     Host& host_;
 };
 
-// The six drawing operations of a DeviceRecord, read once after openDevice.
+// The drawing operations of a DeviceRecord, read once after openDevice: all but the sixth,
+// drawReserved, which does nothing.
 class DeviceOps {
   public:
     DeviceOps(Host& host, MemHandle record) : host_(host) {
