@@ -14,7 +14,10 @@ namespace host {
 
 LoadedModule LoadedModule::fromLibrary(Host& host, const std::string& path, std::string* error) {
     LoadedModule module;
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // dlopen searches the system's library folders for a name without a slash; the name
+    // the user gave is a file, so it is opened from the current folder.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         *error = std::string("cannot load the driver module: ") + ::dlerror();
         return module;

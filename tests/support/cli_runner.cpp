@@ -1,18 +1,50 @@
 #include "tests/support/cli_runner.hpp"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace testing_support {
 
+namespace {
+
+// The scratch directories this test program made; each test program runs its tests in
+// processes of its own, and each cleans up after itself when it exits.
+class ScratchDirectories {
+  public:
+    ~ScratchDirectories() {
+        for (const std::filesystem::path& directory : made_) {
+            std::error_code error;
+            std::filesystem::remove_all(directory, error);
+        }
+    }
+    void add(const std::filesystem::path& directory) { made_.insert(directory); }
+
+  private:
+    std::set<std::filesystem::path> made_;
+};
+
+ScratchDirectories& scratchDirectories() {
+    static ScratchDirectories directories;
+    return directories;
+}
+
+}  // namespace
+
 CommandResult runPinprint(const std::string& arguments) {
+    return runPinprintIn(PINPRINT_SOURCE_DIR, "", arguments);
+}
+
+CommandResult runPinprintIn(const std::string& directory, const std::string& environment,
+                            const std::string& arguments) {
     const std::string errPath = scratchDirectory("stderr") + "/err";
-    const std::string command = std::string("cd ") + PINPRINT_SOURCE_DIR + " && " +
+    const std::string command = "cd '" + directory + "' && " + environment + " " +
                                 PINPRINT_CLI_PATH + " " + arguments + " 2>" + errPath;
     CommandResult result{-1, {}, {}};
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -43,6 +75,7 @@ std::string scratchDirectory(const std::string& name) {
                            ("pinprint-test-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
+    scratchDirectories().add(directory);
     return directory.string();
 }
 

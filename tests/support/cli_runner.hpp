@@ -13,10 +13,15 @@ struct CommandResult {
 
 // Runs `pinprint ARGUMENTS` through the shell from the source tree.
 CommandResult runPinprint(const std::string& arguments);
+// Runs `ENVIRONMENT pinprint ARGUMENTS` through the shell from `directory`; ENVIRONMENT is
+// shell assignments such as "PINPRINT_MODULE=m.so", or empty.
+CommandResult runPinprintIn(const std::string& directory, const std::string& environment,
+                            const std::string& arguments);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
-// A fresh, empty directory for one test.
+// A fresh, empty directory for one test, removed with everything in it when the test
+// program ends.
 std::string scratchDirectory(const std::string& name);
 
 }  // namespace testing_support
