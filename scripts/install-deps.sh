@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ clang libcli11-dev libtomlplusplus-dev libpng-dev libcups2-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang-format python3)
+          libgtest-dev libgmock-dev libbenchmark-dev clang-format python3 fonts-liberation2)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -76,11 +76,11 @@ class Font:
             platform, encoding, offset = struct.unpack_from(">HHI", self.data, base + 4 + 8 * i)
             if platform == 3 and encoding == 1:
                 return self._read_format4(base + offset)
-        sys.exit("make_width_table: the font has no Unicode (3, 1) character map")
+        fail("the font has no Unicode (3, 1) character map")
 
     def _read_format4(self, at):
         if struct.unpack_from(">H", self.data, at)[0] != 4:
-            sys.exit("make_width_table: the Unicode character map is not format 4")
+            fail("the Unicode character map is not format 4")
         segments = struct.unpack_from(">H", self.data, at + 6)[0] // 2
         ends = at + 14
         starts = ends + 2 * segments + 2
@@ -126,6 +126,12 @@ def characters_by_index():
     return table
 
 
+def fail(message):
+    """One line on standard error and exit status 2, as pinprint does for bad input."""
+    print("make_width_table: " + message, file=sys.stderr)
+    sys.exit(2)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--font", default=DEFAULT_FONT, help="a TrueType font file")
@@ -134,7 +140,13 @@ def main():
     parser.add_argument("-o", "--output", required=True, help="the table file to write")
     options = parser.parse_args()
 
-    font = Font(options.font)
+    try:
+        font = Font(options.font)
+    except OSError as error:
+        hint = " (Debian's fonts-liberation2 has it)" if options.font == DEFAULT_FONT else ""
+        fail("cannot read the font %s: %s%s" % (options.font, error.strerror, hint))
+    except (struct.error, KeyError, IndexError):
+        fail("%s is not a TrueType font with head, hhea, hmtx and cmap tables" % options.font)
     scale = options.points / 72 * options.unit / font.units_per_em
     widths = bytearray(TABLE_ENTRIES)
     missing = []
@@ -147,8 +159,11 @@ def main():
     if missing:
         print("make_width_table: %s lacks %s; given the width of '?'"
               % (options.font, ", ".join(missing)), file=sys.stderr)
-    with open(options.output, "wb") as file:
-        file.write(widths)
+    try:
+        with open(options.output, "wb") as file:
+            file.write(widths)
+    except OSError as error:
+        fail("cannot write %s: %s" % (options.output, error.strerror))
 
 
 if __name__ == "__main__":
