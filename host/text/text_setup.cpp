@@ -89,11 +89,11 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
     for (std::uint8_t byte : kSelectItalicTable) opening.push_back(byte);
     if (setup.linesPerPage > 0) append({0x1B, 0x43, static_cast<std::uint8_t>(setup.linesPerPage)});
 
+    const Quality* quality = nullptr;
+    for (const Quality& q : kQualities) {
+        if (q.widthUnit == text.widthUnit) quality = &q;
+    }
     if (setup.proportional) {
-        const Quality* quality = nullptr;
-        for (const Quality& q : kQualities) {
-            if (q.widthUnit == text.widthUnit) quality = &q;
-        }
         if (quality == nullptr) {
             *error = where + "[text] width_unit " + std::to_string(text.widthUnit) +
                      ": proportional text needs 360 (letter quality) or 240 (draft)";
@@ -117,6 +117,10 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
         return std::nullopt;
     }
     setup.fontWord = text.fixedWidth;
+    // A 24-pin printer's fixed pitch prints in the quality its width unit names, as its
+    // proportional font does; without ESC x it prints in whatever quality the printer was
+    // left in, usually draft. Many 9-pin printers have no ESC x, so theirs get none.
+    if (quality != nullptr && profile.pins >= 24) append({0x1B, 0x78, quality->escX});
     append({0x1B, pitch->command});
     return setup;
 }

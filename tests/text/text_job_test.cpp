@@ -128,7 +128,8 @@ TEST_F(TextJob, JustifiedLinesReachTheMarginAsCloselyAsMovesGo) {
 TEST_F(TextJob, StreamOfNationalAndGraphicCharactersFeedAndPages) {
     ASSERT_EQ(print(fixed, "Gr\u00FC\u00DFe \u00A35 \u2500\u2122\n\n\nx\fy\n").kind, Kind::done);
     const std::string expected =
-        "1b 40 1b 52 00 1b 74 00 1b 43 42 1b 50 "  // reset, USA, italic table, 66 lines, 10 cpi
+        "1b 40 1b 52 00 1b 74 00 1b 43 42 "  // reset, USA, italic table, 66 lines
+        "1b 78 01 1b 50 "                    // letter quality, 10 cpi
         "47 72 1b 52 02 7d 1b 52 00 1b 52 02 7e 1b 52 00 65 20 "  // Grüße
         "1b 52 03 23 1b 52 00 35 20 "                             // £5
         "1b 74 01 c4 1b 74 00 3f 0d "                             // ─ and ™ as ?
@@ -139,6 +140,29 @@ TEST_F(TextJob, StreamOfNationalAndGraphicCharactersFeedAndPages) {
     EXPECT_EQ(warnings[0],
               "in.txt:1: 1 character has no printer character and prints as '?' (the first: "
               "U+2122 '\u2122')");
+}
+
+TEST_F(TextJob, FixedPitchKeepsTheQualityOfThe24PinFont) {
+    host::ProfileError error;
+    const auto nine = host::loadProfile(host::resolveProfilePath("fx-120"), &error);
+    ASSERT_TRUE(nine) << error.message;
+    const std::string start = "1b 40 1b 52 00 1b 74 00 1b 43 42 ";
+    const struct {
+        const char* what;
+        const host::Profile& profile;
+        bool fixedPitch;
+        std::string opening;
+    } cases[] = {
+        {"proportional", proportional, false, start + "1b 78 01 1b 70 01 41"},
+        {"--fixed-pitch with a width table", proportional, true, start + "1b 78 01 1b 50 41"},
+        {"24-pin without a width table", fixed, false, start + "1b 78 01 1b 50 41"},
+        {"9-pin", *nine, false, start + "1b 50 41"},
+    };
+    for (const auto& c : cases) {
+        options.fixedPitch = c.fixedPitch;
+        ASSERT_EQ(print(c.profile, "A").kind, Kind::done) << c.what;
+        EXPECT_EQ(toHex(mh.sink.bytes()).substr(0, c.opening.size()), c.opening) << c.what;
+    }
 }
 
 TEST_F(TextJob, OverprintsStrikesInPassesOfTheirOwnAndOverstrikesWithPlaceholders) {
