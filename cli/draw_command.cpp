@@ -1,5 +1,6 @@
 // pinprint draw: print vector pages described by draw scripts, one page per
 // script.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ int runDraw(const DrawOptions& options) {
     if (!runner.prepare(&report)) return reportJob(report);
     const host::Profile& profile = runner.profile();
 
+    if (std::count(options.scripts.begin(), options.scripts.end(), "-") > 1) {
+        reportError("SCRIPT: - (standard input) can be given only once");
+        return kExitBadInput;
+    }
     const host::ScriptLimits limits{profile.width, profile.pins, profile.height};
     std::vector<host::DrawScript> scripts;
     for (const std::string& path : options.scripts) {
@@ -57,9 +62,8 @@ int runDraw(const DrawOptions& options) {
 void addDrawCommand(CLI::App& app, std::function<int()>& selected) {
     auto options = std::make_shared<DrawOptions>();
     CLI::App* command = app.add_subcommand("draw", "Print vector pages from draw scripts");
-    command->add_option("SCRIPT", options->scripts, "Draw scripts, one page each")
-        ->required()
-        ->check(CLI::ExistingFile);
+    command->add_option("SCRIPT", options->scripts, "Draw scripts, one page each; - for stdin")
+        ->required();
     addJobOptions(*command, options->job);
     command->add_option("--variant", options->variant, "Configuration key set (0 or other)")
         ->check(CLI::Range(0, 65535));

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/commands.hpp"
+#include "host/runtime/one_line.hpp"
 
 namespace cli {
 
@@ -50,7 +51,9 @@ bool runnerOptions(const JobOptions& options, host::JobRunnerOptions* runner) {
 }
 
 void reportError(const std::string& message) {
-    std::fprintf(stderr, "pinprint: %s\n", message.c_str());
+    // Written whole, NULs included, with any control byte the message quotes escaped.
+    const std::string line = "pinprint: " + host::oneLine(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 int reportJob(const host::JobReport& report) {

@@ -28,7 +28,7 @@ void addJobOptions(CLI::App& command, JobOptions& options);
 // The runner's options; false after reporting the error when no output was named.
 bool runnerOptions(const JobOptions& options, host::JobRunnerOptions* runner);
 
-// Prints "pinprint: MESSAGE" on standard error.
+// Prints "pinprint: MESSAGE" on standard error as one line, control bytes escaped.
 void reportError(const std::string& message);
 
 // Prints the report's warnings and its error, if any; returns the exit code.

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "cli/commands.hpp"
+#include "cli/job_options.hpp"
+#include "host/runtime/one_line.hpp"
 
 namespace {
 
@@ -20,8 +22,7 @@ bool unknownCommand(const CLI::App& app, int argc, char** argv) {
             if (command->get_name() == argument) return false;
             names += (names.empty() ? "" : ", ") + command->get_name();
         }
-        std::fprintf(stderr, "pinprint: unknown command '%s'; the commands are %s\n",
-                     argument.c_str(), names.c_str());
+        cli::reportError("unknown command '" + argument + "'; the commands are " + names);
         return true;
     }
     return false;
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(0, 1);
     // Usage errors are one line, like every other error of the command.
     app.failure_message([](const CLI::App*, const CLI::Error& error) {
-        return std::string("pinprint: ") + error.what() + " (see --help)\n";
+        return "pinprint: " + host::oneLine(error.what()) + " (see --help)\n";
     });
     cli::Commands commands(app);
     if (unknownCommand(app, argc, argv)) return cli::kExitBadInput;

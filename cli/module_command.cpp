@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/commands.hpp"
+#include "cli/job_options.hpp"
 #include "driver/frame/host_interface.hpp"
 #include "host/runtime/host.hpp"
 #include "host/runtime/module_loader.hpp"
@@ -22,7 +23,7 @@ int runModule(const ModuleOptions& options) {
     const std::string path = options.path.empty() ? host::defaultModulePath() : options.path;
     host::LoadedModule module = host::LoadedModule::fromLibrary(host, path, &error);
     if (!module) {
-        std::fprintf(stderr, "pinprint: %s\n", error.c_str());
+        reportError(error);
         return kExitBadInput;
     }
     std::printf("module %s\n", path.c_str());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/commands.hpp"
+#include "cli/job_options.hpp"
 #include "host/profile/profile.hpp"
 #include "host/profile/profile_describe.hpp"
 
@@ -25,7 +26,7 @@ int runList() {
         host::ProfileError error;
         const auto profile = host::loadProfile(host::resolveProfilePath(stem), &error);
         if (!profile) {
-            std::fprintf(stderr, "pinprint: %s\n", error.message.c_str());
+            reportError(error.message);
             exitCode = kExitBadInput;
             continue;
         }
@@ -38,7 +39,7 @@ int runShow(const ProfilesOptions& options) {
     host::ProfileError error;
     const auto profile = host::loadProfileValue(options.profile, &error);
     if (!profile) {
-        std::fprintf(stderr, "pinprint: %s\n", error.message.c_str());
+        reportError(error.message);
         return kExitBadInput;
     }
     const std::string text =

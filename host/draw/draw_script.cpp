@@ -2,8 +2,10 @@
 
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "host/draw/script_numbers.hpp"
+#include "host/runtime/one_line.hpp"
 #include "host/runtime/whole_file.hpp"
 
 namespace host {
@@ -40,7 +42,8 @@ class ScriptParser {
 
   private:
     bool fail(const std::string& message) {
-        *error_ = script_.path + ":" + std::to_string(lineNumber_) + ": " + message;
+        // The message quotes the script's words, which may hold any byte.
+        *error_ = oneLine(script_.path + ":" + std::to_string(lineNumber_) + ": " + message);
         return false;
     }
     bool number(const std::string& word, const char* what, std::uint32_t max, std::uint32_t* out) {
@@ -218,7 +221,10 @@ bool ScriptParser::parseLine(const std::string& raw, std::size_t number, std::st
 std::optional<DrawScript> parseDrawScript(const std::string& path, const std::string& text,
                                           const ScriptLimits& limits, std::string* error) {
     ScriptParser parser(path, limits);
-    std::istringstream lines(text);
+    // Editors such as Windows Notepad begin a UTF-8 file with a byte-order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const std::size_t start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    std::istringstream lines(text.substr(start));
     std::size_t number = 0;
     for (std::string line; std::getline(lines, line);) {
         if (!parser.parseLine(line, ++number, error)) return std::nullopt;
@@ -231,7 +237,7 @@ std::optional<DrawScript> readDrawScript(const std::string& path, const ScriptLi
     std::string text;
     std::string reason;
     if (!readWholeFile(path, &text, &reason)) {
-        *error = path + ": cannot read the script: " + reason;
+        *error = oneLine(path + ": cannot read the script: " + reason);
         return std::nullopt;
     }
     return parseDrawScript(path, text, limits, error);

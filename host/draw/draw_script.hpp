@@ -53,9 +53,11 @@ struct ScriptLimits {
     std::uint16_t defaultHeight;
 };
 
-// Parses a script; on the first error returns nothing with "SCRIPT:LINE: what is wrong".
+// Parses a script, skipping a leading UTF-8 byte-order mark; on the first error returns
+// nothing with "SCRIPT:LINE: what is wrong", its control bytes escaped.
 std::optional<DrawScript> parseDrawScript(const std::string& path, const std::string& text,
                                           const ScriptLimits& limits, std::string* error);
+// Reads and parses the script at `path`, "-" for standard input.
 std::optional<DrawScript> readDrawScript(const std::string& path, const ScriptLimits& limits,
                                          std::string* error);
 

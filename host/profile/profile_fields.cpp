@@ -67,27 +67,6 @@ std::string hexText(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-std::string oneLine(std::string_view text) {
-    std::string line;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            line += "\\n";
-        } else if (c == '\r') {
-            line += "\\r";
-        } else if (c == '\t') {
-            line += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            line += escape;
-        } else {
-            line += c;
-        }
-    }
-    return line;
-}
-
 bool FieldReader::fail(std::string_view field, std::string_view what) {
     // Keys and values are quoted as written, and TOML lets either hold a line break.
     if (message_.empty()) message_ = file_ + ": " + oneLine(field) + ": " + oneLine(what);

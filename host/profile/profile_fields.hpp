@@ -10,15 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "host/runtime/one_line.hpp"
+
 namespace host {
 
 // "1B 2A 27 00 00" as bytes; false when a token is not a two-digit hex byte.
 bool parseHexBytes(std::string_view text, std::vector<std::uint8_t>* bytes);
 // The bytes as "1B 2A 27 00 00".
 std::string hexText(const std::vector<std::uint8_t>& bytes);
-// `text` with its control characters written as escapes (\n, \x1B), so that a message that
-// quotes a profile's text stays one line.
-std::string oneLine(std::string_view text);
 
 class FieldReader {
   public:

@@ -60,7 +60,8 @@ TEST(DrawCommand, ExitCodesForUsageProfilesMemoryAndPrinters) {
          "pinprint: page 1: the memory budget"},
         {"draw examples/hello.draw --device " + dir + "/no/such/printer", 3,
          "pinprint: " + dir + "/no/such/printer: cannot open the printer"},
-        {"draw missing.draw -o x", 2, "pinprint: SCRIPT: File does not exist"},
+        {"draw missing.draw -o x", 2,
+         "pinprint: missing.draw: cannot read the script: No such file or directory"},
         {"draw examples/hello.draw --variant 70000 -o x", 2, ""},
     };
     for (const auto& c : cases) {
@@ -69,6 +70,42 @@ TEST(DrawCommand, ExitCodesForUsageProfilesMemoryAndPrinters) {
         EXPECT_EQ(run.err.rfind(c.errorStart, 0), 0u) << c.arguments << "\n" << run.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "/x.prn"));
+}
+
+TEST(DrawCommand, ReadsStandardInputAndSkipsAByteOrderMark) {
+    const std::string dir = scratchDirectory("draw-stdin");
+    const std::string script = readFile(PINPRINT_SOURCE_DIR "/examples/hello.draw");
+    writeFile(dir + "/bom.draw", "\xEF\xBB\xBF" + script);
+    const auto reference = runPinprint("draw examples/hello.draw -o -");
+    ASSERT_EQ(reference.exitCode, 0) << reference.err;
+    for (const std::string& arguments :
+         {"draw " + dir + "/bom.draw -o -", std::string("draw - -o - < examples/hello.draw"),
+          "draw - -o - < " + dir + "/bom.draw"}) {
+        const auto run = runPinprint(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments << "\n" << run.err;
+        EXPECT_EQ(run.out, reference.out) << arguments;
+    }
+    const auto twice = runPinprint("draw - - -o - < examples/hello.draw");
+    EXPECT_EQ(twice.exitCode, 2);
+    EXPECT_EQ(twice.err, "pinprint: SCRIPT: - (standard input) can be given only once\n");
+}
+
+TEST(DrawCommand, MessagesShowTheControlBytesTheyQuote) {
+    const std::string dir = scratchDirectory("draw-control");
+    const struct {
+        std::string line;
+        std::string quoted;
+    } cases[] = {
+        {std::string("re\0ct 0 0 8 8 1", 14), "unknown command 're\\x00ct'"},
+        {"rect 0 0 8 \x1B[2J 1", "H '\\x1B[2J' is not a number"},
+        {"rect 0 0 8 8 1\x7F", "COLOUR '1\\x7F' is not a number"},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir + "/bad.draw", "page 8 8\n" + c.line + "\n");
+        const auto run = runPinprint("draw " + dir + "/bad.draw -o -");
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "pinprint: " + dir + "/bad.draw:2: " + c.quoted + "\n");
+    }
 }
 
 }  // namespace
