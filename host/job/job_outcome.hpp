@@ -14,6 +14,9 @@ struct JobOutcome {
     Kind kind = Kind::done;
     std::string message;  // one line, for anything but done
     int pagesSent = 0;
+    // A stop was asked for (PageJobOptions::stopRequested): the page in progress was ended
+    // after the pass in progress and ejected, and no later page was printed.
+    bool stopped = false;
 };
 
 }  // namespace host

@@ -1,6 +1,9 @@
 #include "host/job/page_job.hpp"
 
 #include <memory>
+#include <vector>
+
+#include "host/job/stopping_sink.hpp"
 
 namespace host {
 
@@ -26,6 +29,18 @@ class DeviceRecordBlock {
     MemHandle handle_;
 };
 
+// The trailer the module makes of the setup command in beginGraphics: the setup with its
+// last byte replaced by the low byte of the trailer byte; none when that is 0.
+std::vector<std::uint8_t> trailerCommand(const Profile& profile, std::uint16_t variant) {
+    const VariantCommands& commands = variant == 0 ? profile.variant0 : profile.variant1;
+    std::vector<std::uint8_t> trailer;
+    if (profile.trailerByte != 0 && !commands.setup.empty()) {
+        trailer = commands.setup;
+        trailer.back() = static_cast<std::uint8_t>(profile.trailerByte & 0xFF);
+    }
+    return trailer;
+}
+
 }  // namespace
 
 PageJob::PageJob(Host& host, const Profile& profile, PageJobOptions options)
@@ -42,7 +57,7 @@ JobOutcome PageJob::print(std::span<PageSource* const> pages) {
     JobOutcome outcome;
     for (PageSource* page : pages) {
         outcome = print(*page);
-        if (outcome.kind != JobOutcome::Kind::done) break;
+        if (outcome.kind != JobOutcome::Kind::done || outcome.stopped) break;
     }
     outcome.pagesSent = pagesSent_;
     return outcome;
@@ -51,7 +66,7 @@ JobOutcome PageJob::print(std::span<PageSource* const> pages) {
 JobOutcome PageJob::print(PageSource& source) {
     const int pageNumber = pagesSent_ + 1;
     JobOutcome page = printPage(source, pageNumber);
-    if (page.kind == JobOutcome::Kind::done) ++pagesSent_;
+    if (page.kind == JobOutcome::Kind::done && !page.stopped) ++pagesSent_;
     if (page.kind == JobOutcome::Kind::gaveUp) {
         page.message += "; gave up on page " + std::to_string(pageNumber) + ", " +
                         std::to_string(pagesSent_) + " page" + (pagesSent_ == 1 ? "" : "s") +
@@ -59,6 +74,10 @@ JobOutcome PageJob::print(PageSource& source) {
     }
     page.pagesSent = pagesSent_;
     return page;
+}
+
+bool PageJob::stopAsked() const {
+    return options_.stopRequested && options_.stopRequested();
 }
 
 JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
@@ -69,6 +88,10 @@ JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
         return outcome;
     };
     const std::string where = "page " + std::to_string(pageNumber);
+    if (stopAsked()) {
+        outcome.stopped = true;  // a page not begun stays unprinted
+        return outcome;
+    }
 
     DeviceRecordBlock record(host_);
     if (platform::isNone(record.handle())) {
@@ -105,18 +128,46 @@ JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
     if (!retrier_.untilSent([&] { return driver_.beginGraphics(profile_.trailerByte); }, &why)) {
         return fail(JobOutcome::Kind::gaveUp, printerNotReady(why));
     }
+    // While a strip is printed, a stop makes the next send fail once, so that printStrip
+    // returns between sends and the strip can be ended after the pass in progress.
+    StoppingSink stopping(*host_.sink(), [&] { return stopAsked(); });
+    struct SinkRestorer {
+        Host& host;
+        Sink* sink;
+        ~SinkRestorer() { host.setSink(sink); }
+    } restorer{host_, host_.sink()};
     DeviceOps ops(host_, record.handle());
-    for (std::uint16_t strip = 0; strip < strips; ++strip) {
+    for (std::uint16_t strip = 0; strip < strips && !outcome.stopped; ++strip) {
+        if (stopAsked()) {
+            outcome.stopped = true;
+            break;
+        }
         driver_.setStripIndex(strip);
         driver_.clearBands();
         page.drawStrip(ops, static_cast<std::uint16_t>(strip * stripRows), stripRows);
-        if (!retrier_.untilSent([&] { return driver_.printStrip(); }, &why)) {
+        const bool lastStrip = strip + 1 == strips;
+        host_.setSink(lastStrip ? restorer.sink : &stopping);
+        stopping.rearm();
+        bool interrupted = false;
+        auto attempt = [&]() -> std::uint16_t {
+            if (interrupted && !lastStrip && !outcome.stopped && stopAsked()) {
+                driver_.endStripEarly();
+                outcome.stopped = true;
+            }
+            const std::uint16_t status = driver_.printStrip();
+            interrupted = status != 0;
+            return status;
+        };
+        if (!retrier_.untilSent(attempt, &why)) {
             return fail(JobOutcome::Kind::gaveUp, printerNotReady(why));
         }
+        host_.setSink(restorer.sink);
     }
-    if (options_.formFeed) {
-        const std::uint8_t formFeed = kFormFeed;
-        auto send = [&] { return host_.sink()->send(std::span<const std::uint8_t>(&formFeed, 1)); };
+    std::vector<std::uint8_t> ending;
+    if (outcome.stopped) ending = trailerCommand(profile_, options_.variant);
+    if (options_.formFeed) ending.push_back(kFormFeed);
+    if (!ending.empty()) {
+        auto send = [&] { return host_.sink()->send(ending); };
         if (!retrier_.untilSent(send, &why)) {
             return fail(JobOutcome::Kind::gaveUp, printerNotReady(why));
         }

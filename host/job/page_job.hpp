@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -28,6 +29,11 @@ struct PageJobOptions {
     std::uint16_t variant = 0;
     bool formFeed = true;
     RetryPolicy retry;
+    // Asked between sends; once true (a cancelled job), the page in progress ends cleanly:
+    // the pass being printed is finished with its advance, the rest of the page is not
+    // printed, the trailer the page's last pass would have carried is sent, and the page is
+    // ejected. The last strip of a page is always printed whole, trailer and all.
+    std::function<bool()> stopRequested;
 };
 
 class PageJob {
@@ -44,6 +50,7 @@ class PageJob {
 
   private:
     JobOutcome printPage(PageSource& page, int pageNumber);
+    bool stopAsked() const;
 
     Host& host_;
     const Profile& profile_;

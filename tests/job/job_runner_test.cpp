@@ -49,7 +49,7 @@ std::string pageJobStream(host::Profile profile, std::uint16_t variant, bool for
     const host::DrawScript script = parse(profile);
     host::DrawPage page(mh.host, script, profile.pins);
     host::PageSource* pages[] = {&page, &page};
-    host::PageJob job(mh.host, profile, {variant, formFeed, {}});
+    host::PageJob job(mh.host, profile, {variant, formFeed, {}, {}});
     EXPECT_EQ(job.print(pages).kind, Kind::done);
     return std::string(mh.sink.bytes().begin(), mh.sink.bytes().end());
 }

@@ -2,7 +2,10 @@
 // draw script; the stream must not depend on memory or on a busy printer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "host/draw/draw_page.hpp"
@@ -120,6 +123,73 @@ TEST(PageJob, GivesUpNamingThePageReached) {
     EXPECT_NE(outcome.message.find("gave up on page 2, 1 page sent completely"), std::string::npos)
         << outcome.message;
     EXPECT_EQ(mh.host.memory().blocksHeld(), 0u) << "the job releases everything on giving up";
+}
+
+// A stop ends the page after the pass in progress: what went out is the start of the whole
+// page's stream, cut after an advance, then the trailer ESC U 0 and the form feed.
+TEST(PageJob, StopEndsThePageAfterThePassInProgressWithTrailerAndFormFeed) {
+    const host::Profile profile = bundled("lq-180");
+    const std::string tall = "page 400 240\nrect 0 0 400 240 1\n";  // ten passes, all inked
+    std::string error;
+    const auto script = host::parseDrawScript(
+        "t.draw", tall, {profile.width, profile.pins, profile.height}, &error);
+    ASSERT_TRUE(script) << error;
+    // A budget of three passes a strip, so that the page has four strips.
+    const std::uint32_t budget = 0x124 + profile.rowBytes() * profile.pins + 3 * (50 * 24) + 64;
+    auto print = [&](std::function<bool(const host::MemorySink&)> stopWhen) {
+        ModuleHost mh(Load::fromLibrary, host::HostOptions{budget});
+        host::DrawPage page(mh.host, *script, profile.pins);
+        host::PageJobOptions options;
+        if (stopWhen) options.stopRequested = [&] { return stopWhen(mh.sink); };
+        host::PageJob job(mh.host, profile, options);
+        job.retrier().pause = [](std::chrono::milliseconds) {};
+        host::PageSource* pages[] = {&page, &page};
+        const host::JobOutcome outcome = job.print(pages);
+        EXPECT_EQ(outcome.kind, host::JobOutcome::Kind::done) << outcome.message;
+        EXPECT_EQ(mh.host.memory().blocksHeld(), 0u);
+        return std::make_pair(outcome, mh.sink.bytes());
+    };
+    const auto [whole, wholeBytes] = print(nullptr);
+    ASSERT_FALSE(whole.stopped);
+    const Bytes onePage(wholeBytes.begin(), wholeBytes.begin() + wholeBytes.size() / 2);
+    const Bytes advance = {0x0D, 0x1B, 0x4A, 0x18};
+    const Bytes ending = {0x1B, 0x55, 0x00, 0x0C};
+    auto advances = [&](const Bytes& bytes, std::size_t end) {
+        int count = 0;
+        for (std::size_t i = 0; i + 4 <= end; ++i) {
+            count += std::equal(advance.begin(), advance.end(), bytes.begin() + i);
+        }
+        return count;
+    };
+    struct Case {
+        std::size_t stopAfterSends;  // the stop comes once the printer took this many sends
+        int passes;  // passes printed (the pass in progress is finished); -1: page not begun
+    };
+    // Send 0 is the setup; pass p sends its header, columns and advance as sends 3p - 2 to
+    // 3p (pass 10 its trailer too). Strips hold passes 1-3, 4-6, 7-9 and 10; a stop seen
+    // between strips prints no more passes, and the last strip is always printed whole.
+    for (const Case c :
+         {Case{0, -1}, Case{1, 0}, Case{2, 1}, Case{4, 2}, Case{9, 3}, Case{26, 9}, Case{29, 10}}) {
+        SCOPED_TRACE(c.stopAfterSends);
+        const auto [outcome, bytes] = print(
+            [&](const host::MemorySink& sink) { return sink.sends().size() >= c.stopAfterSends; });
+        if (c.passes == -1) {
+            EXPECT_TRUE(bytes.empty());
+        } else if (c.passes == 10) {
+            EXPECT_EQ(bytes, onePage);
+        } else {
+            EXPECT_TRUE(outcome.stopped);
+            ASSERT_GE(bytes.size(), ending.size());
+            const std::size_t cut = bytes.size() - ending.size();
+            EXPECT_TRUE(std::equal(ending.begin(), ending.end(), bytes.begin() + cut));
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + cut, onePage.begin()));
+            EXPECT_EQ(advances(bytes, cut), c.passes);
+            if (c.passes > 0) {
+                EXPECT_TRUE(std::equal(advance.begin(), advance.end(), bytes.begin() + cut - 4));
+            }
+        }
+        EXPECT_EQ(outcome.pagesSent, c.passes == 10 ? 1 : 0) << "no page after a stop";
+    }
 }
 
 }  // namespace
