@@ -6,6 +6,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
+#include "cli/unknown_option.hpp"
 #include "host/runtime/one_line.hpp"
 
 namespace {
@@ -35,7 +36,12 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("pinprint ") + PINPRINT_VERSION);
     app.require_subcommand(0, 1);
     // Usage errors are one line, like every other error of the command.
-    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+    app.failure_message([](const CLI::App* root, const CLI::Error& error) {
+        if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+            if (const auto message = cli::unknownOptionMessage(*root)) {
+                return "pinprint: " + host::oneLine(*message) + "\n";
+            }
+        }
         return "pinprint: " + host::oneLine(error.what()) + " (see --help)\n";
     });
     cli::Commands commands(app);

@@ -1,0 +1,93 @@
+#include "cli/unknown_option.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+// Edits (insertions, deletions, substitutions) that turn `a` into `b`.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The command the user chose: the last of the subcommands parsed, "draw" or "profiles show".
+const CLI::App* chosenCommand(const CLI::App& root, std::string* path) {
+    const CLI::App* command = &root;
+    while (!command->get_subcommands().empty()) {
+        command = command->get_subcommands().front();
+        *path += (path->empty() ? "" : " ") + command->get_name();
+    }
+    return command;
+}
+
+std::vector<std::string> longNames(const CLI::App& command) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : command.get_options()) {
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    }
+    return names;
+}
+
+// The commands other than `chosen` that take `option`, such as "draw".
+std::string commandsTaking(const CLI::App& root, const CLI::App* chosen,
+                           const std::string& option) {
+    std::string names;
+    for (const CLI::App* command : root.get_subcommands([](const CLI::App*) { return true; })) {
+        const std::vector<std::string> options = longNames(*command);
+        if (command == chosen || std::find(options.begin(), options.end(), option) == options.end())
+            continue;
+        names += (names.empty() ? "" : " and ") + command->get_name();
+    }
+    return names;
+}
+
+}  // namespace
+
+std::optional<std::string> unknownOptionMessage(const CLI::App& root) {
+    std::vector<std::string> extras = root.remaining(true);
+    const auto option = std::find_if(extras.begin(), extras.end(), [](const std::string& word) {
+        return word.size() > 1 && word[0] == '-' && word != "--";
+    });
+    if (option == extras.end()) return std::nullopt;
+    const std::string unknown = option->substr(0, option->find('='));  // --name=value
+
+    std::string path;
+    const CLI::App* command = chosenCommand(root, &path);
+    const std::string where = path.empty() ? "" : path + ": ";
+    const std::string help = " (see pinprint " + (path.empty() ? "" : path + " ") + "--help)";
+    std::string message = where + "unknown option " + unknown;
+
+    const bool isLong = unknown.starts_with("--");
+    if (isLong && command != &root) {
+        const std::string others = commandsTaking(root, command, unknown);
+        if (!others.empty()) return message + "; " + others + " takes it, " + path + " does not";
+    }
+    std::string nearest;
+    std::size_t nearestDistance = 0;
+    for (const std::string& name : isLong ? longNames(*command) : std::vector<std::string>{}) {
+        const std::size_t distance = editDistance(unknown, name);
+        // Two edits, or a cut-short name: a typo rather than another word.
+        const bool close = distance <= 2 || (unknown.size() >= 4 && name.starts_with(unknown));
+        if (close && (nearest.empty() || distance < nearestDistance)) {
+            nearest = name;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest.empty()) message += "; did you mean " + nearest + "?";
+    return message + help;
+}
+
+}  // namespace cli
