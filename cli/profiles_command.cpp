@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
@@ -21,8 +22,14 @@ struct ProfilesOptions {
 // One line a profile: its stem, then its name. A bundled profile that fails to load is
 // reported on stderr and makes the exit code 2; the others are still listed.
 int runList() {
+    std::vector<std::string> stems;
+    std::string problem;
+    if (!host::listBundledProfiles(&stems, &problem)) {
+        reportError(problem);
+        return kExitBadInput;
+    }
     int exitCode = kExitDone;
-    for (const std::string& stem : host::bundledProfiles()) {
+    for (const std::string& stem : stems) {
         host::ProfileError error;
         const auto profile = host::loadProfile(host::resolveProfilePath(stem), &error);
         if (!profile) {

@@ -8,6 +8,7 @@
 
 #include "host/profile/profile_fields.hpp"
 #include "host/profile/profile_rules.hpp"
+#include "host/profile/width_table.hpp"
 #include "host/runtime/whole_file.hpp"
 
 namespace host {
@@ -35,8 +36,7 @@ bool readVariant(FieldReader& fields, const toml::table& variants, std::string_v
            fields.hex(*table, prefix, "setup", kCommandBytes, false, &commands->setup);
 }
 
-bool readText(FieldReader& fields, const toml::table& root, const std::filesystem::path& dir,
-              TextSettings* text) {
+bool readText(FieldReader& fields, const toml::table& root, TextSettings* text) {
     if (!root.contains("text")) return true;
     const toml::table* table = fields.table(root, "", "text", false);
     if (table == nullptr ||
@@ -50,14 +50,43 @@ bool readText(FieldReader& fields, const toml::table& root, const std::filesyste
         !fields.string(*table, "text.", "width_table", false, &text->widthTable)) {
         return false;
     }
+    return true;
+}
+
+// A width table is named relative to the profile's folder, and found there or else among
+// the bundled tables, so that a copy of a bundled profile still finds its table. It is
+// checked after everything else, so that it cannot hide a mistake in the profile's fields.
+bool resolveWidthTable(FieldReader& fields, const std::filesystem::path& dir, TextSettings* text) {
     if (text->widthTable.empty()) return true;
-    // The table is named relative to the profile's own folder.
-    const std::filesystem::path table_path = dir / text->widthTable;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(table_path, error)) {
-        return fields.fail("text.width_table", "cannot read " + table_path.string());
+    namespace fs = std::filesystem;
+    const fs::path name(text->widthTable);
+    const fs::path beside = dir / name;
+    std::optional<fs::path> bundled;
+    if (name.is_relative()) {
+        if (const auto folder = bundledProfileFolder(nullptr)) {
+            if (fs::path(*folder).lexically_normal() != dir.lexically_normal()) {
+                bundled = fs::path(*folder) / name;
+            }
+        }
     }
-    text->widthTable = table_path.string();
+    std::error_code error;
+    fs::path found = beside;
+    if (!fs::exists(beside, error)) {
+        if (!bundled || !fs::exists(*bundled, error)) {
+            return fields.fail(
+                "text.width_table",
+                "cannot read " + name.string() + ": it is not beside the profile (" +
+                    beside.string() + ")" +
+                    (bundled ? " nor among the bundled tables (" + bundled->string() + ")" : ""));
+        }
+        found = *bundled;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string problem;
+    if (!readProfileWidthTable(found.string(), text->tablePosition, &bytes, &problem)) {
+        return fields.fail("text.width_table", problem);
+    }
+    text->widthTable = found.string();
     return true;
 }
 
@@ -103,8 +132,7 @@ bool readFont(FieldReader& fields, const toml::table& root, FontSettings* font) 
            readInto(fields, *table, "font.", "key_125", 0, kU16, false, &font->recordKey125);
 }
 
-bool readProfile(FieldReader& fields, const toml::table& root, const std::filesystem::path& dir,
-                 Profile* profile) {
+bool readProfile(FieldReader& fields, const toml::table& root, Profile* profile) {
     if (!fields.onlyKnown(
             root, "",
             {"name", "resolution", "width", "height", "colour", "trailer_byte", "planes", "pins",
@@ -131,7 +159,7 @@ bool readProfile(FieldReader& fields, const toml::table& root, const std::filesy
     return variants != nullptr && fields.onlyKnown(*variants, "variant.", {"0", "1"}) &&
            readVariant(fields, *variants, "0", &profile->variant0) &&
            readVariant(fields, *variants, "1", &profile->variant1) &&
-           readText(fields, root, dir, &profile->text) && readFont(fields, root, &profile->font);
+           readText(fields, root, &profile->text) && readFont(fields, root, &profile->font);
 }
 
 std::optional<Profile> failWith(ProfileError* error, std::string message) {
@@ -166,7 +194,8 @@ std::optional<Profile> parseProfile(const std::string& text, const std::string& 
     profile.stem = std::filesystem::path(path).stem().string();
     FieldReader fields(path);
     const std::filesystem::path dir = std::filesystem::path(path).parent_path();
-    if (!readProfile(fields, root, dir, &profile) || !checkProfileRules(profile, fields)) {
+    if (!readProfile(fields, root, &profile) || !checkProfileRules(profile, fields) ||
+        !resolveWidthTable(fields, dir, &profile.text)) {
         return failWith(error, fields.message());
     }
     return profile;

@@ -99,7 +99,7 @@ struct ProfileError {
 // Reads and validates a profile file.
 std::optional<Profile> loadProfile(const std::string& path, ProfileError* error);
 // Validates profile text as if read from `path`: messages name `path`, and a width table is
-// found relative to its folder.
+// found in its folder or else among the bundled tables, and read to check its size.
 std::optional<Profile> parseProfile(const std::string& text, const std::string& path,
                                     ProfileError* error);
 
@@ -107,10 +107,19 @@ std::optional<Profile> parseProfile(const std::string& text, const std::string& 
 std::string resolveProfilePath(const std::string& value);
 
 // A --profile value resolved and loaded; a stem that names no bundled profile is reported
-// as such rather than as a missing file.
+// as such rather than as a missing file, and so is a missing bundled folder. A missing
+// "lq-180.toml" suggests the bundled lq-180.
 std::optional<Profile> loadProfileValue(const std::string& value, ProfileError* error);
 
-// The stems of the bundled profiles, sorted.
+// The folder of the bundled profiles and their width tables: $PINPRINT_PROFILE_DIR when
+// set, else share/pinprint/profiles beside the installed program, else the source tree's
+// profiles/. Nothing, with `problem` saying where it looked, when none is a folder.
+std::optional<std::string> bundledProfileFolder(std::string* problem);
+
+// The stems of the bundled profiles, sorted; false with `problem` (one line) when their
+// folder is missing or holds none.
+bool listBundledProfiles(std::vector<std::string>* stems, std::string* problem);
+// The same, empty when there are none.
 std::vector<std::string> bundledProfiles();
 
 // The configuration database a profile describes: every key of both key sets.

@@ -1,6 +1,8 @@
 // Where profiles are found: a --profile value is a path or the stem of a bundled profile,
-// and the bundled ones live beside an installed program or in the source tree.
+// and the bundled ones live in $PINPRINT_PROFILE_DIR, beside an installed program or in the
+// source tree.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -12,16 +14,47 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first folder that exists of: ../share/pinprint/profiles beside the running program,
-// then the source tree's profiles/.
-fs::path bundledFolder() {
+// The folders that may hold the bundled profiles, in the order they are tried:
+// $PINPRINT_PROFILE_DIR alone when it is set; else ../share/pinprint/profiles beside the
+// running program, then the source tree's profiles/.
+std::vector<fs::path> candidateFolders() {
+    if (const char* folder = std::getenv("PINPRINT_PROFILE_DIR");
+        folder != nullptr && *folder != '\0') {
+        return {fs::path(folder)};
+    }
+    std::vector<fs::path> folders;
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const fs::path installed = program.parent_path().parent_path() / "share/pinprint/profiles";
-        if (fs::is_directory(installed, error)) return installed;
+    if (!error) folders.push_back(program.parent_path().parent_path() / "share/pinprint/profiles");
+    folders.push_back(fs::path(PINPRINT_PROFILE_DIR));
+    return folders;
+}
+
+// The first candidate that is a folder, or nothing with `problem` saying where it looked.
+std::optional<fs::path> findBundledFolder(std::string* problem) {
+    const std::vector<fs::path> folders = candidateFolders();
+    for (const fs::path& folder : folders) {
+        std::error_code error;
+        if (fs::is_directory(folder, error)) return folder;
     }
-    return fs::path(PINPRINT_PROFILE_DIR);
+    if (problem == nullptr) return std::nullopt;
+    if (std::getenv("PINPRINT_PROFILE_DIR") != nullptr && folders.size() == 1) {
+        *problem = "no bundled profiles: PINPRINT_PROFILE_DIR names " + folders[0].string() +
+                   ", which is not a folder";
+    } else if (folders.size() == 1) {
+        *problem = "no bundled profiles: " + folders[0].string() + " is not a folder";
+    } else {
+        *problem = "no bundled profiles: neither " + folders[0].string() + " nor " +
+                   folders[1].string() + " is a folder";
+    }
+    return std::nullopt;
+}
+
+// Where bundled profiles are looked up; when there is no folder, the last one tried, so that
+// a message names a path.
+fs::path bundledFolder() {
+    const auto folder = findBundledFolder(nullptr);
+    return folder ? *folder : candidateFolders().back();
 }
 
 bool endsWith(const std::string& text, const std::string& tail) {
@@ -31,6 +64,12 @@ bool endsWith(const std::string& text, const std::string& tail) {
 
 }  // namespace
 
+std::optional<std::string> bundledProfileFolder(std::string* problem) {
+    const auto folder = findBundledFolder(problem);
+    if (!folder) return std::nullopt;
+    return folder->string();
+}
+
 std::string resolveProfilePath(const std::string& value) {
     if (value.find('/') != std::string::npos || endsWith(value, ".toml")) return value;
     return (bundledFolder() / (value + ".toml")).string();
@@ -39,23 +78,52 @@ std::string resolveProfilePath(const std::string& value) {
 std::optional<Profile> loadProfileValue(const std::string& value, ProfileError* error) {
     const std::string path = resolveProfilePath(value);
     std::error_code missing;
-    if (path != value && !fs::exists(path, missing)) {
-        if (error != nullptr) {
-            error->message =
-                value + ": no bundled profile has that name; pinprint profiles lists them";
-        }
-        return std::nullopt;
+    if (fs::exists(path, missing)) return loadProfile(path, error);
+    std::string problem;
+    std::vector<std::string> stems;
+    const bool listed = listBundledProfiles(&stems, &problem);
+    std::string message;
+    if (path != value) {
+        message = listed
+                      ? value + ": no bundled profile has that name; pinprint profiles lists them"
+                      : value + ": " + problem;
+    } else if (listed && value.find('/') == std::string::npos &&
+               std::find(stems.begin(), stems.end(), fs::path(value).stem().string()) !=
+                   stems.end()) {
+        // "lq-180.toml" is taken for a file in the current folder; the user meant the stem.
+        message = value + ": no such file; the bundled profile is named " +
+                  fs::path(value).stem().string();
+    } else {
+        return loadProfile(path, error);
     }
-    return loadProfile(path, error);
+    if (error != nullptr) error->message = message;
+    return std::nullopt;
+}
+
+bool listBundledProfiles(std::vector<std::string>* stems, std::string* problem) {
+    stems->clear();
+    const auto folder = findBundledFolder(problem);
+    if (!folder) return false;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(*folder, error)) {
+        if (entry.path().extension() == ".toml") stems->push_back(entry.path().stem().string());
+    }
+    if (error) {
+        *problem = "no bundled profiles: cannot list " + folder->string() + ": " + error.message();
+        return false;
+    }
+    if (stems->empty()) {
+        *problem = "no bundled profiles: " + folder->string() + " holds no .toml files";
+        return false;
+    }
+    std::sort(stems->begin(), stems->end());
+    return true;
 }
 
 std::vector<std::string> bundledProfiles() {
     std::vector<std::string> stems;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(bundledFolder(), error)) {
-        if (entry.path().extension() == ".toml") stems.push_back(entry.path().stem().string());
-    }
-    std::sort(stems.begin(), stems.end());
+    std::string problem;
+    listBundledProfiles(&stems, &problem);
     return stems;
 }
 

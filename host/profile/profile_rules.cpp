@@ -42,7 +42,12 @@ std::optional<std::string> passHeaderProblem(const std::vector<std::uint8_t>& he
 }
 
 bool checkGeometry(const Profile& profile, FieldReader& fields) {
-    if (profile.pins == 0 || profile.pins % 8 != 0) {
+    if (profile.pins < 8) {
+        return fields.fail("pins", std::to_string(profile.pins) +
+                                       " is too few; graphics print at least 8 pins a pass, and "
+                                       "pins is a multiple of 8");
+    }
+    if (profile.pins % 8 != 0) {
         return fields.fail("pins", std::to_string(profile.pins) +
                                        " is not a multiple of 8; rows past a column's last whole "
                                        "byte never print, so a 9-pin printer's profile for 8-dot "

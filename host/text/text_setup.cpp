@@ -1,7 +1,5 @@
 #include "host/text/text_setup.hpp"
 
-#include "host/runtime/memory_manager.hpp"
-#include "host/runtime/whole_file.hpp"
 #include "host/text/text_encoding.hpp"
 
 namespace host {
@@ -28,36 +26,7 @@ std::string describeUnits(const TextSettings& text) {
            std::to_string(text.widthUnit);
 }
 
-bool readWidthTable(const std::string& path, std::uint16_t start, std::vector<std::uint8_t>* bytes,
-                    std::string* error) {
-    if (!readWidthTableFile(path, bytes, error)) return false;
-    const std::size_t needed = std::size_t{start} + kWidthTableEntries;
-    if (bytes->size() < needed) {
-        *error = path + ": " + std::to_string(bytes->size()) + " bytes; a width table at " +
-                 "table_position " + std::to_string(start) + " needs " + std::to_string(needed);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
-
-bool readWidthTableFile(const std::string& path, std::vector<std::uint8_t>* bytes,
-                        std::string* error) {
-    std::string contents;
-    std::string reason;
-    if (!readWholeFile(path, &contents, &reason)) {
-        *error = path + ": cannot read the width table: " + reason;
-        return false;
-    }
-    bytes->assign(contents.begin(), contents.end());
-    if (bytes->size() > kMaxBlockBytes) {
-        *error = path + ": " + std::to_string(bytes->size()) +
-                 " bytes, more than the 65535 a printer data block holds";
-        return false;
-    }
-    return true;
-}
 
 std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
                                        std::string* error) {
@@ -99,7 +68,8 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
                      ": proportional text needs 360 (letter quality) or 240 (draft)";
             return std::nullopt;
         }
-        if (!readWidthTable(text.widthTable, text.tablePosition, &setup.printerData, error)) {
+        if (!readProfileWidthTable(text.widthTable, text.tablePosition, &setup.printerData,
+                                   error)) {
             return std::nullopt;
         }
         setup.fontWord = text.tablePosition;

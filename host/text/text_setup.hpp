@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "host/profile/profile.hpp"
+#include "host/profile/width_table.hpp"
 
 namespace host {
 
-constexpr std::uint16_t kWidthTableEntries = 0x16E;  // indexes 0x00-0x16D from position T
-constexpr int kLinesPerInch = 6;                     // the text job's line spacing, 1/6 in
-constexpr int kMostPageLines = 127;                  // ESC C n takes 1 to 127 lines
+constexpr int kLinesPerInch = 6;     // the text job's line spacing, 1/6 in
+constexpr int kMostPageLines = 127;  // ESC C n takes 1 to 127 lines
 
 struct TextSetup {
     bool proportional = false;
@@ -25,11 +25,6 @@ struct TextSetup {
     std::vector<std::uint8_t> opening;  // reset, character sets, page length, pitch
     std::vector<std::uint8_t> printerData;  // the width table file, proportional only
 };
-
-// Reads a width table file, which is the whole printer data block: at most 65535 bytes.
-// Sets `error` ("PATH: what is wrong") when it cannot be read or is too long.
-bool readWidthTableFile(const std::string& path, std::vector<std::uint8_t>* bytes,
-                        std::string* error);
 
 // Reads the profile's [text] settings and, for proportional printing, its width table.
 // `fixedPitch` ignores the width table. Returns nothing and sets `error` (one line naming

@@ -1,10 +1,12 @@
 // Every way a profile is refused: one line naming the file and the field and what is wrong.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/profile/profile.hpp"
 #include "tests/profiles/profile_files.hpp"
+#include "tests/support/cli_runner.hpp"
 
 namespace {
 
@@ -56,7 +58,7 @@ std::vector<BadProfile> badProfiles() {
         {"no height", with("height", "height = 0"), "height: 0 is outside 1 to 65535"},
         {"five planes", with("planes", "planes = 5"), "planes: 5 is outside 1 to 4"},
         {"nine pins", with("pins", "pins = 9"), "pins: 9 is not a multiple of 8"},
-        {"no pins", with("pins", "pins = 0"), "pins: 0 is not a multiple of 8"},
+        {"no pins", with("pins", "pins = 0"), "pins: 0 is too few; graphics print at least 8"},
         {"a pass above 16 bits", with("width", "width = 21848"),
          "width: 21848 dots (2731 bytes a row) x 24 pins make a pass of 65544 bytes"},
         {"a short column buffer", with("column_buffer", "column_buffer = 4319"),
@@ -92,7 +94,10 @@ std::vector<BadProfile> badProfiles() {
         {"a fixed width beyond a byte", plus("[text]\nfixed_width = 256\n"),
          "text.fixed_width: 256 is outside 0 to 255"},
         {"a missing width table", plus("[text]\nwidth_table = \"widths.bin\"\n"),
-         "text.width_table: cannot read"},
+         "text.width_table: cannot read widths.bin: it is not beside the profile"},
+        {"a field's mistake ahead of a missing width table",
+         replaceLine(plus("[text]\nwidth_table = \"widths.bin\"\n"), "pins", "pins = 12"),
+         "pins: 12 is not a multiple of 8"},
         {"a misspelt field", with("colour", "colur = false"), "colur: unknown field (line 5)"},
         // What a message quotes keeps to one line, whatever escapes the TOML held.
         {"a line break in a key", with("colour", "\"col\\nour\" = false"),
@@ -156,6 +161,40 @@ TEST(ProfileValidation, LimitsThemselvesAreAccepted) {
     for (const std::string& text : cases) {
         host::ProfileError error;
         EXPECT_TRUE(host::loadProfile(folder.write("edge.toml", text), &error)) << error.message;
+    }
+}
+
+// A copy of a bundled profile finds the bundled width table; a table beside the profile
+// comes first, and is refused when it is shorter than the text job needs.
+TEST(ProfileValidation, WidthTablesAreFoundBesideTheProfileThenAmongTheBundledOnes) {
+    ScratchFolder folder;
+    const std::string bundledPath = host::resolveProfilePath("lq-180");
+    const std::string copy = folder.write("copy.toml", testing_support::readFile(bundledPath));
+    const std::string beside = (folder.path() / "lq-roman.widths").string();
+    host::ProfileError error;
+    const auto loaded = host::loadProfile(copy, &error);
+    ASSERT_TRUE(loaded) << error.message;
+    EXPECT_EQ(loaded->text.widthTable,
+              (std::filesystem::path(bundledPath).parent_path() / "lq-roman.widths").string());
+
+    const struct {
+        std::size_t bytes;
+        std::string problem;  // "" when the profile loads with the table beside it
+    } cases[] = {
+        {0, beside + ": the width table is empty"},
+        {365, beside + ": 365 bytes; a width table at table_position 0 needs 366"},
+        {366, ""},
+    };
+    for (const auto& c : cases) {
+        folder.write("lq-roman.widths", std::string(c.bytes, '\x1E'));
+        const auto profile = host::loadProfile(copy, &error);
+        if (c.problem.empty()) {
+            ASSERT_TRUE(profile) << error.message;
+            EXPECT_EQ(profile->text.widthTable, beside);
+        } else {
+            EXPECT_FALSE(profile) << c.bytes;
+            EXPECT_EQ(error.message, copy + ": text.width_table: " + c.problem);
+        }
     }
 }
 

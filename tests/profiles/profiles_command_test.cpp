@@ -3,10 +3,12 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "host/profile/profile.hpp"
 #include "tests/profiles/profile_files.hpp"
+#include "tests/support/cli_runner.hpp"
 
 namespace {
 
@@ -61,6 +63,53 @@ TEST(ProfilesCommand, ShowPrintsResolvedValuesOrTheOneLineError) {
     EXPECT_EQ(
         unknown.output.rfind("pinprint: no-such-profile: no bundled profile has that name", 0), 0u)
         << unknown.output;
+}
+
+TEST(ProfilesCommand, ShowTakesACopyOfABundledProfileAndSuggestsTheBundledName) {
+    const std::string dir = testing_support::scratchDirectory("profiles-copy");
+    std::filesystem::copy_file(host::resolveProfilePath("lq-180"), dir + "/my.toml");
+    const auto bundled = testing_support::runPinprint("profiles show lq-180");
+    const auto copy = testing_support::runPinprint("profiles show " + dir + "/my.toml");
+    EXPECT_EQ(copy.exitCode, 0) << copy.err;
+    // The same values, the bundled width table included; only the heading names the file.
+    const auto values = [](const std::string& shown) { return shown.substr(shown.find('\n')); };
+    EXPECT_EQ(values(copy.out), values(bundled.out));
+
+    const auto misnamed = testing_support::runPinprint("profiles show lq-180.toml");
+    EXPECT_EQ(misnamed.exitCode, 2);
+    EXPECT_EQ(misnamed.err,
+              "pinprint: lq-180.toml: no such file; the bundled profile is named lq-180\n");
+}
+
+TEST(ProfilesCommand, SaysWhereItLookedWhenThereAreNoBundledProfiles) {
+    const std::string dir = testing_support::scratchDirectory("profiles-folder");
+    std::filesystem::create_directory(dir + "/empty");
+    std::filesystem::create_directory(dir + "/one");
+    std::filesystem::copy_file(host::resolveProfilePath("fx-60"), dir + "/one/fx-60.toml");
+    const struct {
+        std::string folder;
+        std::string arguments;
+        int exitCode;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {dir + "/none", "profiles", 2, "",
+         "pinprint: no bundled profiles: PINPRINT_PROFILE_DIR names " + dir +
+             "/none, which is not a folder\n"},
+        {dir + "/none", "draw examples/hello.draw --profile fx-60 -o -", 2, "",
+         "pinprint: fx-60: no bundled profiles: PINPRINT_PROFILE_DIR names " + dir +
+             "/none, which is not a folder\n"},
+        {dir + "/empty", "profiles", 2, "",
+         "pinprint: no bundled profiles: " + dir + "/empty holds no .toml files\n"},
+        {dir + "/one", "profiles", 0, "fx-60            Generic 9-pin, 60 x 72 dpi\n", ""},
+    };
+    for (const auto& c : cases) {
+        const auto run = testing_support::runPinprintIn(
+            PINPRINT_SOURCE_DIR, "PINPRINT_PROFILE_DIR=" + c.folder, c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.folder << " " << c.arguments;
+        EXPECT_EQ(run.out, c.out) << c.folder << " " << c.arguments;
+        EXPECT_EQ(run.err, c.err) << c.folder << " " << c.arguments;
+    }
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ TEST(MeasureCommand, BadArgumentsGiveOneLineAndExit2) {
     const std::string dir = scratchDirectory("measure-bad");
     writeFile(dir + "/t.widths", smallTable());
     writeFile(dir + "/big.widths", std::string(70000, '\1'));
+    writeFile(dir + "/empty.widths", "");
     const struct {
         std::string arguments;
         std::string error;  // the whole line, or its start when it ends in "..."
@@ -78,6 +79,8 @@ TEST(MeasureCommand, BadArgumentsGiveOneLineAndExit2) {
          "pinprint: " + dir +
              "/big.widths: 70000 bytes, more than the 65535 a printer data "
              "block holds"},
+        {"--table " + dir + "/empty.widths --font-word 0 41",
+         "pinprint: " + dir + "/empty.widths: the width table is empty"},
         {"--table " + dir + "/t.widths 41", "pinprint: --table requires --font-word..."},
         {"--font-word 3 41", "pinprint: --font-word requires --table..."},
         {"--fixed 1 --table " + dir + "/t.widths --font-word 0 41",
