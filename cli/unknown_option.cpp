@@ -57,7 +57,7 @@ std::string commandsTaking(const CLI::App& root, const CLI::App* chosen,
 }  // namespace
 
 std::optional<std::string> unknownOptionMessage(const CLI::App& root) {
-    std::vector<std::string> extras = root.remaining(true);
+    const std::vector<std::string> extras = root.remaining(true);
     const auto option = std::find_if(extras.begin(), extras.end(), [](const std::string& word) {
         return word.size() > 1 && word[0] == '-' && word != "--";
     });
@@ -73,11 +73,16 @@ std::optional<std::string> unknownOptionMessage(const CLI::App& root) {
     const bool isLong = unknown.starts_with("--");
     if (isLong && command != &root) {
         const std::string others = commandsTaking(root, command, unknown);
-        if (!others.empty()) return message + "; " + others + " takes it, " + path + " does not";
+        if (!others.empty()) {
+            const bool several = others.find(" and ") != std::string::npos;
+            return message + "; " + others + (several ? " take" : " takes") + " it, " + path +
+                   " does not";
+        }
     }
+    if (!isLong) return message + help;
     std::string nearest;
     std::size_t nearestDistance = 0;
-    for (const std::string& name : isLong ? longNames(*command) : std::vector<std::string>{}) {
+    for (const std::string& name : longNames(*command)) {
         const std::size_t distance = editDistance(unknown, name);
         // Two edits, or a cut-short name: a typo rather than another word.
         const bool close = distance <= 2 || (unknown.size() >= 4 && name.starts_with(unknown));

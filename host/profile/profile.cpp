@@ -39,18 +39,16 @@ bool readVariant(FieldReader& fields, const toml::table& variants, std::string_v
 bool readText(FieldReader& fields, const toml::table& root, TextSettings* text) {
     if (!root.contains("text")) return true;
     const toml::table* table = fields.table(root, "", "text", false);
-    if (table == nullptr ||
-        !fields.onlyKnown(*table, "text.",
-                          {"width_unit", "fixed_width", "width_table", "table_position"}) ||
-        !readInto(fields, *table, "text.", "width_unit", 1, kU16, false, &text->widthUnit) ||
-        // Only the low byte of a font's word is its fixed-pitch width.
-        !readInto(fields, *table, "text.", "fixed_width", 0, 0xFF, false, &text->fixedWidth) ||
-        !readInto(fields, *table, "text.", "table_position", 0, kU16, false,
-                  &text->tablePosition) ||
-        !fields.string(*table, "text.", "width_table", false, &text->widthTable)) {
-        return false;
-    }
-    return true;
+    return table != nullptr &&
+           fields.onlyKnown(*table, "text.",
+                            {"width_unit", "fixed_width", "width_table", "table_position"}) &&
+           readInto(fields, *table, "text.", "width_unit", 1, kU16, false, &text->widthUnit) &&
+           // Only the low byte of a font's word is its fixed-pitch width.
+           readInto(fields, *table, "text.", "fixed_width", 0, 0xFF, false, &text->fixedWidth) &&
+           readInto(fields, *table, "text.", "table_position", 0, kU16, false,
+                    &text->tablePosition) &&
+           // The table's name only: it is looked up once the rest has passed.
+           fields.string(*table, "text.", "width_table", false, &text->widthTable);
 }
 
 // A width table is named relative to the profile's folder, and found there or else among
