@@ -2,7 +2,8 @@
 # Installs the Debian packages pinprint builds with, skipping those already present.
 set -euo pipefail
 
-packages=(cmake make g++ clang libcli11-dev libtomlplusplus-dev libpng-dev libcups2-dev
+packages=(cmake make g++ clang libcli11-dev libtomlplusplus-dev libpng-dev libjpeg62-turbo-dev
+          libpoppler-cpp-dev libcups2-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang-format python3 fonts-liberation2)
 
 missing=()

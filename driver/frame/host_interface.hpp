@@ -93,6 +93,17 @@ using DrawVLineFn = void(u16 x, u16 y, u16 length, u16 colour);
 using DrawPatternFn = void(u16 x, u16 y, u16 width, u16 height, Addr pattern, u16 colour);
 using DrawReservedFn = void(u16, u16, u16, u16, u16, u16);
 
+// Colour values of the drawing operations: bit i selects plane i. The colour codes the
+// module writes into a colour pass header (4, 1, 2, 0) make the planes these inks.
+namespace colour {
+constexpr u16 yellow = 1u << 0;
+constexpr u16 magenta = 1u << 1;
+constexpr u16 cyan = 1u << 2;
+constexpr u16 black = 1u << 3;
+constexpr u16 mono = 1u << 0;     // the one plane of a monochrome printer
+constexpr unsigned kValues = 16;  // colour values of four planes, 0 (erase) to 15
+}  // namespace colour
+
 constexpr u16 kAllocFlags = 0x28;
 
 // ConfigRequest: u16 key, u16 kind, four-byte destination.

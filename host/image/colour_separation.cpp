@@ -1,0 +1,60 @@
+#include "host/image/colour_separation.hpp"
+
+#include <algorithm>
+
+#include "driver/frame/host_interface.hpp"
+
+namespace image {
+
+namespace {
+
+namespace colour = hostif::colour;
+
+enum Ink { kBlack, kCyan, kMagenta, kYellow };
+constexpr std::uint8_t kInkBits[4] = {colour::black, colour::cyan, colour::magenta, colour::yellow};
+
+}  // namespace
+
+Halftoner::Halftoner(const HalftoneOptions& options, std::uint32_t width)
+    : options_(options), width_(width), tone_(options.gamma) {
+    const int inks = options.fourColour ? 4 : 1;
+    for (int ink = 0; ink < inks; ++ink) {
+        ditherers_.emplace_back(options.method, width);
+        coverage_[ink].resize(width);
+    }
+}
+
+void Halftoner::row(std::span<const std::uint8_t> pixels, PixelKind kind,
+                    std::span<std::uint8_t> colours) {
+    std::fill(colours.begin(), colours.begin() + width_, std::uint8_t{0});
+    const bool rgb = kind == PixelKind::rgb;
+    if (!options_.fourColour || !rgb) {
+        // One ink: grey, or the lightness of colour, as black coverage. (A grey picture on
+        // a colour printer separates into black alone, so its coloured inks stay idle.)
+        std::vector<std::uint8_t>& black = coverage_[kBlack];
+        for (std::uint32_t x = 0; x < width_; ++x) {
+            const std::uint8_t value =
+                rgb ? lightness(pixels[3 * x], pixels[3 * x + 1], pixels[3 * x + 2]) : pixels[x];
+            black[x] = static_cast<std::uint8_t>(255 - tone_(value));
+        }
+        const std::uint8_t bit = options_.fourColour ? colour::black : colour::mono;
+        ditherers_[kBlack].row(black, colours, bit);
+        return;
+    }
+    for (std::uint32_t x = 0; x < width_; ++x) {
+        const InkCoverage inks =
+            separate(tone_(pixels[3 * x]), tone_(pixels[3 * x + 1]), tone_(pixels[3 * x + 2]));
+        coverage_[kBlack][x] = inks.black;
+        coverage_[kCyan][x] = inks.cyan;
+        coverage_[kMagenta][x] = inks.magenta;
+        coverage_[kYellow][x] = inks.yellow;
+    }
+    for (int ink = kBlack; ink <= kYellow; ++ink) {
+        ditherers_[ink].row(coverage_[ink], colours, kInkBits[ink]);
+    }
+    for (std::uint32_t x = 0; x < width_; ++x) {
+        if (colours[x] & colour::black) colours[x] = colour::black;
+    }
+}
+
+}  // namespace image

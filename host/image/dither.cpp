@@ -1,0 +1,84 @@
+#include "host/image/dither.hpp"
+
+#include <algorithm>
+
+namespace image {
+
+namespace {
+
+// The 8 x 8 Bayer index matrix: every value 0 to 63 once, each 2 x 2 block spread evenly.
+constexpr std::uint8_t kBayer[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
+};
+
+constexpr int kFull = 255;
+constexpr int kHalf = 128;  // a dot from here on
+
+}  // namespace
+
+std::optional<DitherMethod> ditherMethodNamed(std::string_view name) {
+    if (name == "fs") return DitherMethod::floydSteinberg;
+    if (name == "ordered") return DitherMethod::ordered;
+    if (name == "threshold") return DitherMethod::threshold;
+    return std::nullopt;
+}
+
+Ditherer::Ditherer(DitherMethod method, std::uint32_t width) : method_(method), width_(width) {
+    if (method == DitherMethod::floydSteinberg) {
+        thisRow_.assign(std::size_t{width} + 2, 0);
+        nextRow_.assign(std::size_t{width} + 2, 0);
+    }
+}
+
+void Ditherer::row(std::span<const std::uint8_t> coverage, std::span<std::uint8_t> colours,
+                   std::uint8_t bit) {
+    switch (method_) {
+        case DitherMethod::threshold:
+            for (std::uint32_t x = 0; x < width_; ++x) {
+                if (coverage[x] >= kHalf) colours[x] |= bit;
+            }
+            break;
+        case DitherMethod::ordered: {
+            // A dot where coverage passes the cell's threshold 4b + 2: of the 64 cells, c/4
+            // of them (rounded) take a dot at coverage c.
+            const std::uint8_t* thresholds = kBayer[y_ & 7];
+            for (std::uint32_t x = 0; x < width_; ++x) {
+                if (coverage[x] > 4 * thresholds[x & 7] + 2) colours[x] |= bit;
+            }
+            break;
+        }
+        case DitherMethod::floydSteinberg:
+            diffuse(coverage, colours, bit);
+            break;
+    }
+    ++y_;
+}
+
+// Floyd-Steinberg: each pixel's error goes 7/16 ahead, 3/16 behind below, 5/16 below and
+// 1/16 ahead below, the direction changing every row. The integer shares add up to the
+// whole error, so no coverage is lost except over the picture's edges.
+void Ditherer::diffuse(std::span<const std::uint8_t> coverage, std::span<std::uint8_t> colours,
+                       std::uint8_t bit) {
+    const bool rightward = (y_ & 1) == 0;
+    const int step = rightward ? 1 : -1;
+    std::fill(nextRow_.begin(), nextRow_.end(), 0);
+    for (std::uint32_t i = 0; i < width_; ++i) {
+        const std::uint32_t x = rightward ? i : width_ - 1 - i;
+        const std::size_t at = std::size_t{x} + 1;  // error entries are offset by the spare one
+        const int value = coverage[x] + thisRow_[at];
+        const int printed = value >= kHalf ? kFull : 0;
+        if (printed != 0) colours[x] |= bit;
+        const int error = value - printed;
+        const int ahead = error * 7 / 16, behindBelow = error * 3 / 16, below = error * 5 / 16;
+        thisRow_[at + step] += ahead;
+        nextRow_[at - step] += behindBelow;
+        nextRow_[at] += below;
+        nextRow_[at + step] += error - ahead - behindBelow - below;
+    }
+    std::swap(thisRow_, nextRow_);
+}
+
+}  // namespace image

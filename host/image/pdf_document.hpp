@@ -1,0 +1,53 @@
+// PDF documents through poppler's C++ interface. A page is rendered at the resolution the
+// printer needs, horizontal and vertical apart (so non-square dots need no resampling), in
+// horizontal slices of a few rows: a page is never held whole.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/image/byte_source.hpp"
+#include "host/image/row_reader.hpp"
+
+namespace poppler {
+class document;
+}
+
+namespace image {
+
+// A page's size as it shows, its rotation applied, in points (1/72 in).
+struct PdfPageSize {
+    double width = 0;
+    double height = 0;
+};
+
+class PdfDocument {
+  public:
+    // Opens the PDF that `source` holds: a regular file is read by poppler itself, standard
+    // input is held in memory (at most kMaxPdfInputBytes). Nothing and a one-line reason in
+    // `error` for a file poppler cannot read, a PDF locked by a password or one without pages.
+    static std::unique_ptr<PdfDocument> open(ByteSource& source, std::string* error);
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    int pageCount() const;
+    // The size of page `index` (from 0); an empty `error` when within kMaxPdfPagePoints.
+    PdfPageSize pageSize(int index, std::string* error) const;
+
+    // Rows of page `index` rendered at `dpiX` × `dpiY`, `width` × `height` pixels from the
+    // page's top-left corner, `sliceRows` rows rendered at a time. The document must outlive
+    // the reader.
+    std::unique_ptr<RowReader> renderPage(int index, double dpiX, double dpiY, std::uint32_t width,
+                                          std::uint32_t height, PixelKind kind,
+                                          std::uint32_t sliceRows) const;
+
+  private:
+    PdfDocument() = default;
+
+    std::string bytes_;  // the file when it came from standard input; poppler reads it here
+    std::unique_ptr<poppler::document> document_;
+};
+
+}  // namespace image

@@ -1,0 +1,149 @@
+// Tone, dithering and colour separation: the share of dots follows 1 - v/255 with every
+// method, bilevel input keeps its own dots, gamma bends mid-tones only, and pure colours
+// land in the right planes.
+#include <gtest/gtest.h>
+
+#include "driver/frame/host_interface.hpp"
+#include "host/image/colour_separation.hpp"
+#include "host/image/dither.hpp"
+#include "host/image/tone_curve.hpp"
+
+namespace {
+
+using image::DitherMethod;
+using image::HalftoneOptions;
+using image::Halftoner;
+using image::PixelKind;
+namespace colour = hostif::colour;
+
+constexpr DitherMethod kMethods[] = {DitherMethod::floydSteinberg, DitherMethod::ordered,
+                                     DitherMethod::threshold};
+
+// Dots of a `size` x `size` area of even lightness `value`, through a monochrome halftoner.
+int dotsInFlatArea(DitherMethod method, std::uint8_t value, std::uint32_t size, double gamma = 1) {
+    Halftoner halftoner({method, gamma, false}, size);
+    const std::vector<std::uint8_t> row(size, value);
+    std::vector<std::uint8_t> colours(size);
+    int dots = 0;
+    for (std::uint32_t y = 0; y < size; ++y) {
+        halftoner.row(row, PixelKind::grey, colours);
+        for (std::uint8_t c : colours) {
+            EXPECT_TRUE(c == 0 || c == colour::mono);
+            dots += c != 0;
+        }
+    }
+    return dots;
+}
+
+TEST(Dither, ShareOfDotsFollowsTheGreyLevel) {
+    for (int value : {0, 32, 64, 128, 191, 224, 255}) {
+        const double expected = 1.0 - value / 255.0;
+        for (DitherMethod method : {DitherMethod::floydSteinberg, DitherMethod::ordered}) {
+            const double share = dotsInFlatArea(method, std::uint8_t(value), 64) / (64.0 * 64.0);
+            EXPECT_NEAR(share, expected, 0.02) << "value " << value << " method " << int(method);
+        }
+    }
+    // Threshold: 50 %, a dot for values up to 127.
+    EXPECT_EQ(dotsInFlatArea(DitherMethod::threshold, 127, 8), 64);
+    EXPECT_EQ(dotsInFlatArea(DitherMethod::threshold, 128, 8), 0);
+}
+
+TEST(Dither, BilevelInputKeepsItsOwnDots) {
+    const std::uint32_t width = 37;
+    for (DitherMethod method : kMethods) {
+        Halftoner halftoner({method, 1.0, false}, width);
+        std::vector<std::uint8_t> colours(width);
+        for (std::uint32_t y = 0; y < 20; ++y) {
+            std::vector<std::uint8_t> row(width);
+            for (std::uint32_t x = 0; x < width; ++x) row[x] = ((x * 7 + y * 3) % 5 < 2) ? 0 : 255;
+            halftoner.row(row, PixelKind::grey, colours);
+            for (std::uint32_t x = 0; x < width; ++x) {
+                ASSERT_EQ(colours[x], row[x] == 0 ? colour::mono : 0)
+                    << "method " << int(method) << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(Dither, FloydSteinbergRunsSerpentine) {
+    // Coverage 100, 0, 120: run rightward, the errors of 100 and 0 push the 120 to a dot;
+    // run leftward, the 120 passes its error on to the pixels before it instead.
+    const std::vector<std::uint8_t> blank(3, 0), coverage = {100, 0, 120};
+    std::vector<std::uint8_t> rightward(3), untouched(3), leftward(3);
+    image::Ditherer first(DitherMethod::floydSteinberg, 3);
+    first.row(coverage, rightward, 1);
+    EXPECT_EQ(rightward, (std::vector<std::uint8_t>{0, 0, 1}));
+    image::Ditherer second(DitherMethod::floydSteinberg, 3);
+    second.row(blank, untouched, 1);
+    second.row(coverage, leftward, 1);
+    EXPECT_EQ(leftward, (std::vector<std::uint8_t>{0, 0, 0})) << "the second row runs leftward";
+}
+
+TEST(ToneCurve, GammaBendsMidTonesOnly) {
+    const image::ToneCurve identity(1.0), lighter(2.2), darker(0.5);
+    EXPECT_TRUE(identity.identity());
+    EXPECT_EQ(identity(77), 77);
+    EXPECT_EQ(lighter(0), 0);
+    EXPECT_EQ(lighter(255), 255);
+    EXPECT_GT(lighter(128), 128);
+    EXPECT_LT(darker(128), 128);
+    EXPECT_EQ(darker(255), 255);
+    // Lighter mid-tones mean fewer dots.
+    EXPECT_LT(dotsInFlatArea(DitherMethod::ordered, 128, 32, 2.2),
+              dotsInFlatArea(DitherMethod::ordered, 128, 32));
+}
+
+TEST(ColourSeparation, PureColoursLandInTheirPlanes) {
+    const struct {
+        const char* what;
+        std::uint8_t rgb[3];
+        std::uint8_t fourColour;
+        std::uint8_t mono;
+    } cases[] = {
+        {"white", {255, 255, 255}, 0, 0},
+        {"black", {0, 0, 0}, colour::black, colour::mono},
+        {"yellow", {255, 255, 0}, colour::yellow, 0},
+        {"magenta", {255, 0, 255}, colour::magenta, colour::mono},
+        {"cyan", {0, 255, 255}, colour::cyan, 0},
+        {"red", {255, 0, 0}, colour::magenta | colour::yellow, colour::mono},
+        {"green", {0, 255, 0}, colour::cyan | colour::yellow, 0},
+        {"blue", {0, 0, 255}, colour::cyan | colour::magenta, colour::mono},
+    };
+    for (const auto& c : cases) {
+        for (DitherMethod method : kMethods) {
+            for (bool four : {true, false}) {
+                Halftoner halftoner({method, 1.0, four}, 4);
+                std::vector<std::uint8_t> row;
+                for (int x = 0; x < 4; ++x) row.insert(row.end(), c.rgb, c.rgb + 3);
+                std::vector<std::uint8_t> colours(4);
+                halftoner.row(row, PixelKind::rgb, colours);
+                // Monochrome lightness of pure colours: red 76, magenta 105 and blue 29 print,
+                // green 150, cyan 179 and yellow 226 do not, at the threshold (the other
+                // methods spread them).
+                if (!four && method != DitherMethod::threshold) continue;
+                const std::uint8_t expected = four ? c.fourColour : c.mono;
+                EXPECT_EQ(colours, std::vector<std::uint8_t>(4, expected))
+                    << c.what << (four ? " four-colour" : " mono") << " method " << int(method);
+            }
+        }
+    }
+}
+
+TEST(ColourSeparation, GreysPrintInBlackAlone) {
+    EXPECT_EQ(image::separate(100, 100, 100).black, 155);
+    EXPECT_EQ(image::separate(100, 100, 100).cyan, 0);
+    const image::InkCoverage brown = image::separate(150, 100, 50);
+    EXPECT_EQ(brown.black, 105);
+    EXPECT_EQ(brown.cyan, 0);
+    EXPECT_EQ(brown.magenta, 50);
+    EXPECT_EQ(brown.yellow, 100);
+
+    Halftoner halftoner({DitherMethod::floydSteinberg, 1.0, true}, 16);
+    std::vector<std::uint8_t> colours(16);
+    for (int y = 0; y < 16; ++y) {
+        halftoner.row(std::vector<std::uint8_t>(16, 128), PixelKind::grey, colours);
+        for (std::uint8_t c : colours) EXPECT_TRUE(c == 0 || c == colour::black);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// PNG: every colour type and depth comes out as 8-bit grey or RGB with alpha composed over
+// white, interlaced or not; density from pHYs; damaged and oversized files are refused.
+#include <gtest/gtest.h>
+
+#include "host/image/png_reader.hpp"
+#include "tests/image/read_rows.hpp"
+#include "tests/support/image_writers.hpp"
+
+namespace {
+
+using image::PixelKind;
+using image_tests::openBytes;
+using image_tests::readAllRows;
+using testing_support::pngFile;
+using testing_support::PngSpec;
+
+PngSpec spec(std::uint32_t width, std::uint32_t height, int colourType, int depth,
+             std::vector<std::uint16_t> samples) {
+    PngSpec made;
+    made.width = width;
+    made.height = height;
+    made.colourType = colourType;
+    made.bitDepth = depth;
+    made.samples = std::move(samples);
+    return made;
+}
+
+PngSpec withPalette(PngSpec made, std::vector<std::uint8_t> palette,
+                    std::vector<std::uint8_t> alpha) {
+    made.palette = std::move(palette);
+    made.paletteAlpha = std::move(alpha);
+    return made;
+}
+
+TEST(PngReader, EveryColourTypeAndDepth) {
+    const struct {
+        const char* what;
+        PngSpec spec;
+        PixelKind kind;
+        std::vector<std::uint8_t> pixels;
+    } cases[] = {
+        {"grey 1-bit", spec(3, 1, 0, 1, {0, 1, 0}), PixelKind::grey, {0, 255, 0}},
+        {"grey 2-bit", spec(4, 1, 0, 2, {0, 1, 2, 3}), PixelKind::grey, {0, 85, 170, 255}},
+        {"grey 4-bit", spec(2, 1, 0, 4, {0, 15}), PixelKind::grey, {0, 255}},
+        {"grey 16-bit", spec(2, 1, 0, 16, {0x8000, 0xFFFF}), PixelKind::grey, {128, 255}},
+        {"RGB 16-bit", spec(1, 1, 2, 16, {0xFFFF, 0, 0x0101}), PixelKind::rgb, {255, 0, 1}},
+        {"grey and alpha", spec(2, 1, 4, 8, {0, 255, 0, 0}), PixelKind::grey, {0, 255}},
+        {"RGBA half transparent",
+         spec(1, 1, 6, 8, {0, 0, 0, 128}),
+         PixelKind::rgb,
+         {127, 127, 127}},
+        {"palette with tRNS",
+         withPalette(spec(3, 1, 3, 2, {0, 1, 2}), {255, 0, 0, 0, 0, 255, 9, 9, 9}, {255, 255, 0}),
+         PixelKind::rgb,
+         {255, 0, 0, 0, 0, 255, 255, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        auto opened = openBytes(image::openPng, pngFile(c.spec));
+        ASSERT_TRUE(opened.reader) << c.what << ": " << opened.error;
+        EXPECT_EQ(opened.reader->header().kind, c.kind) << c.what;
+        EXPECT_EQ(readAllRows(*opened.reader), c.pixels) << c.what;
+        EXPECT_EQ(opened.reader->error(), "") << c.what;
+    }
+}
+
+TEST(PngReader, InterlacedGivesTheSameRowsAsSequential) {
+    PngSpec picture = spec(13, 11, 2, 8, {});
+    for (std::uint32_t i = 0; i < 13 * 11 * 3; ++i) picture.samples.push_back((i * 37) % 256);
+    auto plain = openBytes(image::openPng, pngFile(picture));
+    picture.interlaced = true;
+    auto interlaced = openBytes(image::openPng, pngFile(picture));
+    ASSERT_TRUE(plain.reader && interlaced.reader) << plain.error << interlaced.error;
+    const auto expected = readAllRows(*plain.reader);
+    EXPECT_EQ(expected.size(), 13u * 11 * 3);
+    EXPECT_EQ(readAllRows(*interlaced.reader), expected);
+}
+
+TEST(PngReader, DensityFromPhys) {
+    PngSpec picture = spec(1, 1, 0, 8, {0});
+    picture.dpi = 300;
+    auto opened = openBytes(image::openPng, pngFile(picture));
+    ASSERT_TRUE(opened.reader);
+    EXPECT_NEAR(opened.reader->header().dpiX, 300, 0.01);
+    EXPECT_NEAR(opened.reader->header().dpiY, 300, 0.01);
+    picture.dpi = 0;
+    EXPECT_EQ(openBytes(image::openPng, pngFile(picture)).reader->header().dpiX, 0);
+}
+
+TEST(PngReader, DamagedAndOversizedFilesAreRefused) {
+    const std::string good = pngFile(spec(64, 64, 0, 8, std::vector<std::uint16_t>(64 * 64, 7)));
+
+    // Cut inside the image data: the header reads, the rows fail.
+    auto cut = openBytes(image::openPng, good.substr(0, good.size() - 30));
+    ASSERT_TRUE(cut.reader) << cut.error;
+    readAllRows(*cut.reader);
+    EXPECT_EQ(cut.reader->error(), "the PNG file is cut short");
+
+    // Cut inside the header.
+    EXPECT_FALSE(openBytes(image::openPng, good.substr(0, 20)).reader);
+    EXPECT_EQ(openBytes(image::openPng, good.substr(0, 20)).error, "the PNG file is cut short");
+
+    // A flipped bit in IHDR fails its CRC.
+    std::string flipped = good;
+    flipped[20] ^= 0x01;
+    const auto bad = openBytes(image::openPng, flipped);
+    EXPECT_FALSE(bad.reader);
+    EXPECT_EQ(bad.error.rfind("corrupt PNG: ", 0), 0u) << bad.error;
+
+    // IHDR claiming 70000 pixels a side (with a correct CRC): refused before any row.
+    const auto oversized = openBytes(
+        image::openPng, pngFile(spec(70000, 1, 0, 1, std::vector<std::uint16_t>(70000, 0))));
+    EXPECT_FALSE(oversized.reader);
+    EXPECT_EQ(oversized.error.rfind("the image is 70000 x 1 pixels, larger than the limit", 0), 0u)
+        << oversized.error;
+}
+
+}  // namespace
