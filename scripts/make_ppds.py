@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""Writes pinprint's CUPS PPD files from the bundled printer profiles, so that they never drift.
+
+One PPD for each pin count the profiles have (9-pin printers print 8-dot graphics, their
+profiles say pins = 8), and one more for each pin count that has a colour profile:
+
+  pinprint-9pin.ppd          every mono profile of that pin count is a Resolution choice
+  pinprint-9pin-colour.ppd   the colour profiles' resolutions, with Colour and Grey modes
+
+Each choice names its profile in a line the raster filter reads:
+
+  *pinprintProfile: "lq-180"                  the default choice's profile (text jobs too)
+  *pinprintProfile 180x180dpi.Gray: "lq-180"  the profile of a raster of that resolution,
+  *pinprintProfile 180x180dpi.CMYK: "lq-180-colour"   grey or black, or CMYK
+
+The default resolution is the first mono profile in name order (fx-120, lq-180).
+
+  python3 scripts/make_ppds.py --profiles profiles --version 0.1.0 -o build/share/ppd/pinprint
+"""
+
+import argparse
+import os
+import sys
+import tomllib
+
+POINTS_PER_INCH = 72
+
+# Continuous paper sizes, in points: (keyword, text, width, height).
+PAGE_SIZES = [
+    ("Letter", "US Fanfold 8.5 x 11 in", 612, 792),
+    ("FanfoldA4Wide", "A4 Wide Fanfold 12 x 11.69 in", 864, 842),
+    ("A4", "A4", 595, 842),
+    ("Label3.5x1.5in", "Label 3.5 x 1.5 in", 252, 108),
+]
+DEFAULT_PAGE_SIZE = "Letter"
+
+# cupsColorSpace values of CUPS's raster format.
+CSPACE_W = 0  # luminance, 0 black to 255 white
+CSPACE_K = 3  # black, a set bit prints
+CSPACE_CMYK = 6
+
+# ColorModel choices: (keyword, text, colour space, bits a colour, the profile mode).
+GREY_MODES = [
+    ("Gray", "Greyscale (dithered)", CSPACE_W, 8, "Gray"),
+    ("Black", "Black and white", CSPACE_K, 1, "Gray"),
+]
+COLOUR_MODE = ("CMYK", "Colour (dithered)", CSPACE_CMYK, 8, "CMYK")
+
+DESTINATION_TYPE = "application/vnd.pinprint-escp"
+FILTERS = [
+    ("application/vnd.cups-raster", 100, "rastertopinprint"),
+    # Cheaper than any chain of CUPS's own text filters, so that text prints in the
+    # printer's fonts.
+    ("text/plain", 10, "texttopinprint"),
+]
+
+
+def load_profiles(folder):
+    profiles = []
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".toml"):
+            continue
+        with open(os.path.join(folder, name), "rb") as handle:
+            values = tomllib.load(handle)
+        profiles.append({
+            "stem": name[:-len(".toml")],
+            "name": values["name"],
+            "resolution": tuple(values["resolution"]),
+            "width": values["width"],
+            "pins": values["pins"],
+            "colour": values.get("planes", 1) > 1,
+        })
+    return profiles
+
+
+def resolution_keyword(resolution):
+    return f"{resolution[0]}x{resolution[1]}dpi"
+
+
+def head_pins(pins):
+    """The print head's pins: a 9-pin printer prints 8-dot graphics."""
+    return 9 if pins == 8 else pins
+
+
+def family_ppds(profiles):
+    """(file stem, model text, colour, [profiles]) for every PPD to write."""
+    ppds = []
+    for pins in sorted({p["pins"] for p in profiles}):
+        mono = [p for p in profiles if p["pins"] == pins and not p["colour"]]
+        colour = [p for p in profiles if p["pins"] == pins and p["colour"]]
+        head = head_pins(pins)
+        if mono:
+            ppds.append((f"pinprint-{head}pin", f"{head}-pin", False, mono))
+        if colour:
+            resolutions = {p["resolution"] for p in colour}
+            grey = [p for p in mono if p["resolution"] in resolutions]
+            ppds.append((f"pinprint-{head}pin-colour", f"{head}-pin colour", True, colour + grey))
+    return ppds
+
+
+def short_file_name(stem):
+    """An 8.3 name: pinprint-24pin-colour.ppd is PP24C.PPD."""
+    parts = stem.split("-")
+    return "PP" + parts[1].removesuffix("pin") + ("C" if parts[-1] == "colour" else "") + ".PPD"
+
+
+def quoted_code(code):
+    return '"' + code + '"'
+
+
+def ui_option(lines, keyword, text, order, default, choices):
+    lines.append(f"*OpenUI *{keyword}/{text}: PickOne")
+    lines.append(f"*OrderDependency: {order} AnySetup *{keyword}")
+    lines.append(f"*Default{keyword}: {default}")
+    for choice, choice_text, code in choices:
+        lines.append(f"*{keyword} {choice}/{choice_text}: {quoted_code(code)}")
+    lines.append(f"*CloseUI: *{keyword}")
+
+
+def write_ppd(stem, model, colour, members, version):
+    nickname = f"Generic {model} ESC/P dot-matrix, pinprint {version}"
+    lines = [
+        '*PPD-Adobe: "4.3"',
+        "*% Written by scripts/make_ppds.py from the bundled profiles; do not edit.",
+        '*FormatVersion: "4.3"',
+        f'*FileVersion: "{version}"',
+        "*LanguageVersion: English",
+        "*LanguageEncoding: ISOLatin1",
+        f'*PCFileName: "{short_file_name(stem)}"',
+        '*Manufacturer: "Generic"',
+        f'*Product: "(Generic {model} ESC/P)"',
+        f'*ModelName: "Generic {model} ESC/P pinprint"',
+        f'*ShortNickName: "Generic {model} ESC/P"',
+        f'*NickName: "{nickname}"',
+        '*PSVersion: "(3010.000) 0"',
+        '*LanguageLevel: "3"',
+        f"*ColorDevice: {'True' if colour else 'False'}",
+        f"*DefaultColorSpace: {'CMYK' if colour else 'Gray'}",
+        "*FileSystem: False",
+        '*Throughput: "1"',
+        "*LandscapeOrientation: Plus90",
+        '*TTRasterizer: Type42',
+        "*cupsVersion: 2.4",
+        "*cupsLanguages: \"en\"",
+    ]
+    for source, cost, program in FILTERS:
+        lines.append(f'*cupsFilter2: "{source} {DESTINATION_TYPE} {cost} {program}"')
+
+    mono = [p for p in members if not p["colour"]]
+    default = (mono or members)[0]
+    lines.append(f'*pinprintProfile: "{default["stem"]}"')
+    for profile in members:
+        mode = "CMYK" if profile["colour"] else "Gray"
+        lines.append(f'*pinprintProfile {resolution_keyword(profile["resolution"])}.{mode}: '
+                     f'"{profile["stem"]}"')
+
+    # The printable width is the narrowest profile's, from the left edge of the paper.
+    printable = min(p["width"] * POINTS_PER_INCH / p["resolution"][0] for p in members)
+    sizes = [(k, t, w, h) for k, t, w, h in PAGE_SIZES]
+    ui_option(lines, "PageSize", "Page Size", 10, DEFAULT_PAGE_SIZE,
+              [(k, t, f"<</PageSize[{w} {h}]/ImagingBBox null>>setpagedevice")
+               for k, t, w, h in sizes])
+    ui_option(lines, "PageRegion", "Page Region", 10, DEFAULT_PAGE_SIZE,
+              [(k, t, f"<</PageSize[{w} {h}]/ImagingBBox null>>setpagedevice")
+               for k, t, w, h in sizes])
+    lines.append(f"*DefaultImageableArea: {DEFAULT_PAGE_SIZE}")
+    for keyword, text, width, height in sizes:
+        right = min(width, printable)
+        lines.append(f'*ImageableArea {keyword}/{text}: "0 0 {right:g} {height}"')
+    lines.append(f"*DefaultPaperDimension: {DEFAULT_PAGE_SIZE}")
+    for keyword, text, width, height in sizes:
+        lines.append(f'*PaperDimension {keyword}/{text}: "{width} {height}"')
+
+    resolutions = []
+    for profile in members:
+        if profile["resolution"] not in resolutions:
+            resolutions.append(profile["resolution"])
+    default_resolution = resolution_keyword(default["resolution"])
+    if colour:
+        default_resolution = resolution_keyword(
+            [p for p in members if p["colour"]][0]["resolution"])
+    ui_option(lines, "Resolution", "Resolution", 20, default_resolution,
+              [(resolution_keyword(r), f"{r[0]} x {r[1]} dpi",
+                f"<</HWResolution[{r[0]} {r[1]}]>>setpagedevice") for r in resolutions])
+
+    modes = ([COLOUR_MODE] if colour else []) + GREY_MODES
+    ui_option(lines, "ColorModel", "Colour Mode", 10, modes[0][0],
+              [(k, t, f"<</cupsColorSpace {space}/cupsBitsPerColor {bits}"
+                      f"/cupsColorOrder 0/cupsCompression 0>>setpagedevice")
+               for k, t, space, bits, _ in modes])
+    # A resolution without a profile for a mode cannot be printed in that mode.
+    for keyword, _, _, _, mode in modes:
+        for resolution in resolutions:
+            if not any(p["resolution"] == resolution and ("CMYK" if p["colour"] else "Gray") == mode
+                       for p in members):
+                first, second = f"*ColorModel {keyword}", f"*Resolution {resolution_keyword(resolution)}"
+                lines.append(f"*UIConstraints: {first} {second}")
+                lines.append(f"*UIConstraints: {second} {first}")
+
+    lines.append('*DefaultFont: Courier')
+    lines.append('*Font Courier: Standard "(001.004)" Standard ROM')
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--profiles", required=True, help="the folder of bundled profiles")
+    parser.add_argument("--version", required=True, help="pinprint's version")
+    parser.add_argument("-o", "--output", required=True, help="the folder to write the PPDs to")
+    arguments = parser.parse_args()
+    try:
+        profiles = load_profiles(arguments.profiles)
+    except (OSError, tomllib.TOMLDecodeError, KeyError) as error:
+        sys.exit(f"make_ppds: {arguments.profiles}: {error}")
+    os.makedirs(arguments.output, exist_ok=True)
+    for stem, model, colour, members in family_ppds(profiles):
+        path = os.path.join(arguments.output, stem + ".ppd")
+        temporary = path + ".tmp"
+        with open(temporary, "w", encoding="latin-1") as handle:
+            handle.write(write_ppd(stem, model, colour, members, arguments.version))
+        os.replace(temporary, path)
+
+
+if __name__ == "__main__":
+    main()
