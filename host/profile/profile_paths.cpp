@@ -15,8 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The folders that may hold the bundled profiles, in the order they are tried:
-// $PINPRINT_PROFILE_DIR alone when it is set; else ../share/pinprint/profiles beside the
-// running program, then the source tree's profiles/.
+// $PINPRINT_PROFILE_DIR alone when it is set; else share/pinprint/profiles of the prefix
+// the running program is installed in (bin/ or lib/pinprint/), then the source tree's
+// profiles/.
 std::vector<fs::path> candidateFolders() {
     if (const char* folder = std::getenv("PINPRINT_PROFILE_DIR");
         folder != nullptr && *folder != '\0') {
@@ -25,7 +26,12 @@ std::vector<fs::path> candidateFolders() {
     std::vector<fs::path> folders;
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) folders.push_back(program.parent_path().parent_path() / "share/pinprint/profiles");
+    if (!error) {
+        // bin/pinprint, or a CUPS filter installed as lib/pinprint/rastertopinprint.
+        fs::path prefix = program.parent_path().parent_path();
+        if (program.parent_path().filename() == "pinprint") prefix = prefix.parent_path();
+        folders.push_back(prefix / "share/pinprint/profiles");
+    }
     folders.push_back(fs::path(PINPRINT_PROFILE_DIR));
     return folders;
 }

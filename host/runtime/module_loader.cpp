@@ -96,7 +96,14 @@ std::string defaultModulePath() {
     if (length <= 0) return "libpinprint_driver.so";
     std::string directory(self, static_cast<std::size_t>(length));
     directory.erase(directory.find_last_of('/') + 1);
-    return directory + "libpinprint_driver.so";
+    // Beside the program (the build tree, the CUPS filters in lib/pinprint/), else where an
+    // installed bin/pinprint has it.
+    const std::string beside = directory + "libpinprint_driver.so";
+    const std::string installed = directory + "../lib/pinprint/libpinprint_driver.so";
+    if (::access(beside.c_str(), F_OK) != 0 && ::access(installed.c_str(), F_OK) == 0) {
+        return installed;
+    }
+    return beside;
 }
 
 }  // namespace host

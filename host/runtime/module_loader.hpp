@@ -42,7 +42,8 @@ class LoadedModule {
     std::uint16_t initResult_ = 0;
 };
 
-// Where the pinprint command looks for the module: $PINPRINT_MODULE, else beside the program.
+// Where the pinprint command looks for the module: $PINPRINT_MODULE, else beside the program,
+// else ../lib/pinprint/ from it (an installed bin/pinprint).
 std::string defaultModulePath();
 
 }  // namespace host

@@ -179,7 +179,8 @@ JobOutcome printText(Host& host, const Profile& profile, std::string_view text,
         return outcome;
     };
     std::string error;
-    const std::optional<TextSetup> setup = makeTextSetup(profile, options.fixedPitch, &error);
+    const std::optional<TextSetup> setup =
+        makeTextSetup(profile, options.fixedPitch, &error, options.page, warnings);
     if (!setup) return fail(JobOutcome::Kind::badInput, error);
     if (options.justify && !setup->proportional) {
         return fail(JobOutcome::Kind::badInput,
@@ -219,6 +220,7 @@ JobOutcome printText(Host& host, const Profile& profile, std::string_view text,
         for (const std::u32string& strike : line.strikes) {
             strikes.push_back(
                 layOutLine(makePieces(strike, words, measurer, &unprintable), setup->lineWidth));
+            if (!options.wrap && strikes.back().size() > 1) strikes.back().resize(1);
         }
         if (unprintable.count > 0) {
             warnings->push_back(unprintableWarning(options.inputName, line.number, unprintable));

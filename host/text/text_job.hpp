@@ -11,6 +11,7 @@
 #include "host/job/retry.hpp"
 #include "host/profile/profile.hpp"
 #include "host/runtime/host.hpp"
+#include "host/text/text_setup.hpp"
 
 namespace host {
 
@@ -19,6 +20,9 @@ struct TextJobOptions {
     bool justify = false;         // stretch every wrapped line to the margin (proportional)
     bool fixedPitch = false;      // print in fixed pitch even where a width table exists
     bool formFeed = true;         // eject the last page
+    bool wrap = true;             // false: a line wider than the page is cut after its last
+                                  // word that fits
+    TextPageOptions page;         // pitch, spacing and margins other than the profile's
     RetryPolicy retry;
 };
 

@@ -1,5 +1,8 @@
 #include "host/text/text_setup.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "host/text/text_encoding.hpp"
 
 namespace host {
@@ -12,6 +15,10 @@ struct Pitch {
     std::uint8_t command;
 };
 constexpr Pitch kPitches[] = {{10, 0x50}, {12, 0x4D}, {15, 0x67}};
+// ESC l counts proportional text's columns at 10 an inch.
+constexpr std::uint32_t kProportionalColumnsPerInch = 10;
+constexpr std::uint32_t kMostLeftMarginColumns = 255;
+constexpr std::uint32_t kPointsPerInch = 72;
 
 // Proportional widths only line up with the printer's relative moves (two width units each)
 // in these units: 1/360 in (letter quality, moves of 1/180 in) and 1/240 in (draft, 1/120).
@@ -28,9 +35,25 @@ std::string describeUnits(const TextSettings& text) {
 
 }  // namespace
 
-std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
-                                       std::string* error) {
-    const TextSettings& text = profile.text;
+std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch, std::string* error,
+                                       const TextPageOptions& page,
+                                       std::vector<std::string>* notes) {
+    auto note = [notes](std::string line) {
+        if (notes != nullptr) notes->push_back(std::move(line));
+    };
+    TextSettings text = profile.text;
+    if (page.charactersPerInch != 0) {
+        const bool known =
+            std::any_of(std::begin(kPitches), std::end(kPitches),
+                        [&](const Pitch& p) { return p.perInch == page.charactersPerInch; });
+        if (known && text.widthUnit % page.charactersPerInch == 0) {
+            text.fixedWidth = static_cast<std::uint16_t>(text.widthUnit / page.charactersPerInch);
+            fixedPitch = true;
+        } else {
+            note("cpi " + std::to_string(page.charactersPerInch) +
+                 ": the printer has 10, 12 and 15 characters an inch; the profile's pitch prints");
+        }
+    }
     const std::string where = profile.path + ": ";
     TextSetup setup;
     if (profile.width == 0 || profile.resolution[0] == 0) {
@@ -40,10 +63,22 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
     setup.lineWidth = std::uint32_t{profile.width} * text.widthUnit / profile.resolution[0];
     setup.proportional = !text.widthTable.empty() && !fixedPitch;
     // ESC J counts 1/180 in on 24-pin printers and 1/216 in on 9-pin ones.
-    setup.feedPerLine = (profile.pins >= 24 ? 180u : 216u) / kLinesPerInch;
+    const std::uint32_t feedPerInch = profile.pins >= 24 ? 180u : 216u;
+    int linesPerInch = kLinesPerInch;
+    if (page.linesPerInch != 0) {
+        if (page.linesPerInch > 0 && feedPerInch % page.linesPerInch == 0) {
+            linesPerInch = page.linesPerInch;
+        } else {
+            note("lpi " + std::to_string(page.linesPerInch) + ": the paper feeds in 1/" +
+                 std::to_string(feedPerInch) + " in, which that spacing does not divide; " +
+                 std::to_string(kLinesPerInch) + " lines an inch print");
+        }
+    }
+    setup.feedPerLine = feedPerInch / static_cast<std::uint32_t>(linesPerInch);
     if (profile.resolution[1] != 0) {
-        const std::uint32_t lines =
-            std::uint32_t{profile.height} * kLinesPerInch / profile.resolution[1];
+        const std::uint32_t lines = std::uint32_t{profile.height} *
+                                    static_cast<std::uint32_t>(linesPerInch) /
+                                    profile.resolution[1];
         setup.linesPerPage = lines <= kMostPageLines ? static_cast<int>(lines) : 0;
     }
 
@@ -52,6 +87,25 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
     // an overrun (-Warray-bounds).
     auto append = [&opening](std::initializer_list<std::uint8_t> bytes) {
         for (std::uint8_t byte : bytes) opening.push_back(byte);
+    };
+    // Margins: the left one is the printer's own (ESC l n, n columns of the pitch, 1/10 in
+    // when proportional), so that every line and every return to the margin starts there.
+    // ESC l counts in the pitch selected when it arrives: it goes out after the pitch.
+    auto addMargins = [&](std::uint32_t columnsPerInch) {
+        if (page.leftMarginPoints == 0 && page.rightMarginPoints == 0) return;
+        const std::uint32_t columns =
+            (page.leftMarginPoints * columnsPerInch + kPointsPerInch / 2) / kPointsPerInch;
+        const std::uint64_t taken =
+            std::uint64_t{columns} * text.widthUnit / columnsPerInch +
+            std::uint64_t{page.rightMarginPoints} * text.widthUnit / kPointsPerInch;
+        if (columns > kMostLeftMarginColumns || taken + text.widthUnit > setup.lineWidth) {
+            note("page-left " + std::to_string(page.leftMarginPoints) + " and page-right " +
+                 std::to_string(page.rightMarginPoints) +
+                 " leave less than an inch of the printable width; the margins are left out");
+            return;
+        }
+        setup.lineWidth -= static_cast<std::uint32_t>(taken);
+        append({0x1B, 0x6C, static_cast<std::uint8_t>(columns)});  // ESC l n
     };
     append({0x1B, 0x40});  // ESC @: the printer's defaults
     for (std::uint8_t byte : kSelectUsa) opening.push_back(byte);
@@ -74,6 +128,7 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
         }
         setup.fontWord = text.tablePosition;
         append({0x1B, 0x78, quality->escX, 0x1B, 0x70, 0x01});  // ESC x, ESC p 1
+        addMargins(kProportionalColumnsPerInch);
         return setup;
     }
 
@@ -92,6 +147,7 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch,
     // left in, usually draft. Many 9-pin printers have no ESC x, so theirs get none.
     if (quality != nullptr && profile.pins >= 24) append({0x1B, 0x78, quality->escX});
     append({0x1B, pitch->command});
+    addMargins(pitch->perInch);
     return setup;
 }
 

@@ -1,0 +1,65 @@
+#include "cups/filter_arguments.hpp"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace filter {
+
+std::optional<FilterArguments> parseFilterArguments(int argc, char** argv) {
+    const char* program = argc > 0 ? argv[0] : "filter";
+    if (argc < 6 || argc > 7) {
+        logLine("ERROR",
+                std::string("usage: ") + program + " job-id user title copies options [file]");
+        return std::nullopt;
+    }
+    FilterArguments arguments;
+    arguments.jobId = argv[1];
+    arguments.user = argv[2];
+    arguments.title = argv[3];
+    arguments.copies = std::max(1, std::atoi(argv[4]));
+    cups_option_t* options = nullptr;
+    const int count = cupsParseOptions(argv[5], 0, &options);
+    for (int index = 0; index < count; ++index) {
+        arguments.options[options[index].name] = options[index].value;
+    }
+    cupsFreeOptions(count, options);
+    if (argc == 7) arguments.file = argv[6];
+    if (const char* ppd = std::getenv("PPD"); ppd != nullptr) arguments.ppd = ppd;
+    return arguments;
+}
+
+void logLine(const char* level, const std::string& message) {
+    std::string line = message;
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    std::fprintf(stderr, "%s: %s\n", level, line.c_str());
+    std::fflush(stderr);
+}
+
+std::optional<double> numberOption(const FilterArguments& arguments, const std::string& name) {
+    const auto found = arguments.options.find(name);
+    if (found == arguments.options.end()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(found->second.c_str(), &end);
+    if (end == found->second.c_str() || *end != '\0') {
+        logLine("WARNING", name + "=" + found->second + ": not a number; the option is left out");
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<bool> booleanOption(const FilterArguments& arguments, const std::string& name) {
+    const auto found = arguments.options.find(name);
+    if (found == arguments.options.end()) return std::nullopt;
+    const std::string& value = found->second;
+    if (value == "true" || value == "yes" || value == "on" || value.empty()) return true;
+    if (value == "false" || value == "no" || value == "off") return false;
+    logLine("WARNING", name + "=" + value + ": not true or false; the option is left out");
+    return std::nullopt;
+}
+
+}  // namespace filter

@@ -1,0 +1,36 @@
+// What CUPS hands a filter: `FILTER job-id user title copies options [file]`, the queue's
+// PPD in $PPD, and the conventions of its messages (INFO:, WARNING:, ERROR:, PAGE: lines on
+// standard error) and exit codes (0 done, 1 failed).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace filter {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+
+struct FilterArguments {
+    std::string jobId;
+    std::string user;
+    std::string title;
+    int copies = 1;
+    std::map<std::string, std::string> options;  // name=value, as cupsParseOptions reads them
+    std::string file = "-";                      // "-": standard input
+    std::string ppd;                             // $PPD, or empty
+};
+
+// Reads argv; nothing, after an ERROR: line with the usage, when they do not fit.
+std::optional<FilterArguments> parseFilterArguments(int argc, char** argv);
+
+// "LEVEL: MESSAGE" on standard error, one line (line breaks in MESSAGE become spaces).
+void logLine(const char* level, const std::string& message);
+
+// An option's value as a number or a yes/no; nothing when it is not set, or (after a
+// WARNING: line naming the option) when it is not of that kind.
+std::optional<double> numberOption(const FilterArguments& arguments, const std::string& name);
+std::optional<bool> booleanOption(const FilterArguments& arguments, const std::string& name);
+
+}  // namespace filter

@@ -1,0 +1,77 @@
+// texttopinprint: the CUPS filter for text/plain jobs. The text prints in the printer's own
+// fonts through the text job, with the profile the queue's PPD names for the chosen
+// resolution, and the cpi, lpi, page-left, page-right and wrap options of CUPS's text
+// filter where the printer can do them.
+#include <string>
+
+#include "cups/filter_arguments.hpp"
+#include "host/cups/ppd_profiles.hpp"
+#include "host/job/job_runner.hpp"
+#include "host/runtime/whole_file.hpp"
+#include "host/text/text_job.hpp"
+
+namespace {
+
+constexpr double kMostMarginPoints = 72.0 * 100;
+
+host::TextPageOptions pageOptions(const filter::FilterArguments& arguments) {
+    host::TextPageOptions page;
+    if (auto cpi = filter::numberOption(arguments, "cpi")) page.charactersPerInch = int(*cpi);
+    if (auto lpi = filter::numberOption(arguments, "lpi")) page.linesPerInch = int(*lpi);
+    auto margin = [&](const char* name) -> std::uint32_t {
+        const auto points = filter::numberOption(arguments, name);
+        if (!points || *points <= 0) return 0;
+        return static_cast<std::uint32_t>(std::min(*points, kMostMarginPoints) + 0.5);
+    };
+    page.leftMarginPoints = margin("page-left");
+    page.rightMarginPoints = margin("page-right");
+    return page;
+}
+
+int run(const filter::FilterArguments& arguments) {
+    std::string error;
+    const auto ppd = host::PpdProfiles::read(arguments.ppd, &error);
+    if (!ppd) {
+        if (arguments.ppd.empty()) error = "no PPD: $PPD is not set";
+        filter::logLine("ERROR", error);
+        return filter::kExitFailed;
+    }
+    const auto resolution = arguments.options.find("Resolution");
+    host::JobRunnerOptions runnerOptions;
+    runnerOptions.profile = ppd->forResolution(
+        resolution == arguments.options.end() ? std::string() : resolution->second);
+    runnerOptions.output = "-";
+    host::JobRunner runner(runnerOptions);
+    host::JobReport report;
+    std::string text;
+    if (runner.prepare(&report)) {
+        if (!host::readWholeFile(arguments.file, &text, &error)) {
+            filter::logLine("ERROR", arguments.file + ": cannot read the text: " + error);
+            return filter::kExitFailed;
+        }
+        filter::logLine("INFO", "printing text with profile " + runner.profile().stem);
+        report = runner.run([&](host::JobContext& context) {
+            host::TextJobOptions options;
+            options.inputName = arguments.file == "-" ? "the job's text" : arguments.file;
+            options.formFeed = context.options.formFeed;
+            options.retry = context.options.retry;
+            options.wrap = filter::booleanOption(arguments, "wrap").value_or(true);
+            options.page = pageOptions(arguments);
+            return host::printText(context.host, context.profile, text, options, &context.warnings);
+        });
+    }
+    for (const std::string& warning : report.warnings) filter::logLine("WARNING", warning);
+    if (report.outcome.kind != host::JobOutcome::Kind::done) {
+        filter::logLine("ERROR", report.outcome.message);
+        return filter::kExitFailed;
+    }
+    return filter::kExitDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto arguments = filter::parseFilterArguments(argc, argv);
+    if (!arguments) return filter::kExitFailed;
+    return run(*arguments);
+}

@@ -1,0 +1,107 @@
+#include "host/cups/raster_format.hpp"
+
+namespace host {
+
+namespace {
+
+std::string field(const char* name, std::uint32_t value) {
+    return std::string(name) + " " + std::to_string(value);
+}
+
+}  // namespace
+
+std::string RasterFormat::resolutionKeyword() const {
+    return std::to_string(resolution[0]) + "x" + std::to_string(resolution[1]) + "dpi";
+}
+
+std::optional<RasterFormat> checkRasterHeader(const cups_page_header2_t& header,
+                                              std::string* error) {
+    RasterFormat format;
+    format.width = header.cupsWidth;
+    format.height = header.cupsHeight;
+    format.bytesPerLine = header.cupsBytesPerLine;
+    format.bitsPerColour = header.cupsBitsPerColor;
+    format.resolution[0] = header.HWResolution[0];
+    format.resolution[1] = header.HWResolution[1];
+
+    std::uint32_t colourCount = 1;
+    switch (header.cupsColorSpace) {
+        case CUPS_CSPACE_K:
+            format.colours = RasterColours::black;
+            break;
+        case CUPS_CSPACE_W:
+        case CUPS_CSPACE_SW:
+            format.colours = RasterColours::white;
+            break;
+        case CUPS_CSPACE_CMYK:
+            format.colours = RasterColours::cmyk;
+            colourCount = 4;
+            break;
+        default:
+            *error = field("cupsColorSpace", header.cupsColorSpace) +
+                     ": only K, W, sW and CMYK rasters print (the PPD's ColorModel asks for them)";
+            return std::nullopt;
+    }
+    if (header.cupsColorOrder != CUPS_ORDER_CHUNKED) {
+        *error = field("cupsColorOrder", header.cupsColorOrder) +
+                 ": only chunky colour order (0) prints";
+        return std::nullopt;
+    }
+    const bool bitsPrint =
+        format.bitsPerColour == 8 || (format.bitsPerColour == 1 && colourCount == 1);
+    if (!bitsPrint) {
+        *error = field("cupsBitsPerColor", format.bitsPerColour) +
+                 (colourCount == 1 ? ": grey rasters have 1 or 8 bits a dot"
+                                   : ": CMYK rasters have 8 bits a colour");
+        return std::nullopt;
+    }
+    if (header.cupsBitsPerPixel != format.bitsPerColour * colourCount) {
+        *error = field("cupsBitsPerPixel", header.cupsBitsPerPixel) + " with " +
+                 field("cupsBitsPerColor", format.bitsPerColour) + " and " +
+                 std::to_string(colourCount) + " colour" + (colourCount == 1 ? "" : "s");
+        return std::nullopt;
+    }
+    if (format.width == 0 || format.width > kMostRasterDots) {
+        *error = field("cupsWidth", format.width) + ": a page is 1 to " +
+                 std::to_string(kMostRasterDots) + " dots wide";
+        return std::nullopt;
+    }
+    if (format.height == 0 || format.height > kMostRasterRows) {
+        *error = field("cupsHeight", format.height) + ": a page is 1 to " +
+                 std::to_string(kMostRasterRows) + " rows high";
+        return std::nullopt;
+    }
+    const std::uint64_t lineBits = std::uint64_t{format.width} * header.cupsBitsPerPixel;
+    if (format.bytesPerLine != (lineBits + 7) / 8) {
+        *error = field("cupsBytesPerLine", format.bytesPerLine) + ": " +
+                 field("cupsWidth", format.width) + " of " +
+                 std::to_string(header.cupsBitsPerPixel) + " bits needs " +
+                 std::to_string((lineBits + 7) / 8);
+        return std::nullopt;
+    }
+    if (format.resolution[0] == 0 || format.resolution[1] == 0) {
+        *error = "HWResolution " + std::to_string(format.resolution[0]) + "x" +
+                 std::to_string(format.resolution[1]) + ": no resolution";
+        return std::nullopt;
+    }
+    return format;
+}
+
+bool rasterFitsProfile(const RasterFormat& format, const Profile& profile, std::string* error) {
+    if (format.resolution[0] != profile.resolution[0] ||
+        format.resolution[1] != profile.resolution[1]) {
+        *error = "the raster is " + format.resolutionKeyword() + ", and profile " + profile.stem +
+                 " prints " + std::to_string(profile.resolution[0]) + "x" +
+                 std::to_string(profile.resolution[1]) + "dpi";
+        return false;
+    }
+    if (format.colour() && profile.planes < 4) {
+        *error = "the raster is CMYK, and profile " + profile.stem + " prints " +
+                 std::to_string(profile.planes) + " plane" + (profile.planes == 1 ? "" : "s") +
+                 "; choose a grey colour mode";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host

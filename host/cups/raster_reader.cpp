@@ -1,0 +1,58 @@
+#include "host/cups/raster_reader.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace host {
+
+RasterReader::RasterReader(int fd) : fd_(fd) {
+    raster_ = cupsRasterOpenIO(&RasterReader::readInput, this, CUPS_RASTER_READ);
+}
+
+RasterReader::~RasterReader() {
+    if (raster_ != nullptr) cupsRasterClose(raster_);
+}
+
+ssize_t RasterReader::readInput(void* context, unsigned char* buffer, size_t bytes) {
+    auto* reader = static_cast<RasterReader*>(context);
+    for (;;) {
+        const ssize_t got = ::read(reader->fd_, buffer, bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) reader->ended_ = true;
+        return got;
+    }
+}
+
+RasterReader::Next RasterReader::nextPage(RasterFormat* format, std::string* error) {
+    const std::string where = "page " + std::to_string(page_ + 1) + ": ";
+    if (raster_ == nullptr) {
+        // libcups reads the sync word when it opens the stream: none means no raster.
+        if (ended_ && page_ == 0) return Next::end;
+        *error = "the input is not a CUPS raster stream";
+        return Next::bad;
+    }
+    if (cupsRasterReadHeader2(raster_, &header_) == 0) {
+        if (ended_) return Next::end;
+        const char* reason = cupsRasterErrorString();
+        *error = where + "libcups refused the page header" +
+                 (reason != nullptr && *reason != '\0' ? std::string(": ") + reason
+                                                       : std::string(" (a zero size?)"));
+        return Next::bad;
+    }
+    ++page_;
+    std::optional<RasterFormat> checked = checkRasterHeader(header_, error);
+    if (!checked) {
+        *error = where + *error;
+        return Next::bad;
+    }
+    *format = *checked;
+    return Next::page;
+}
+
+bool RasterReader::readRow(std::span<std::uint8_t> row) {
+    return cupsRasterReadPixels(raster_, row.data(), static_cast<unsigned>(row.size())) ==
+           row.size();
+}
+
+}  // namespace host

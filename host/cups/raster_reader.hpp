@@ -1,0 +1,45 @@
+// Reads a CUPS raster stream (versions 1, 2 and 3) page by page through libcups, from a
+// file descriptor, holding no more than libcups's own buffer: rows are read one at a time.
+#pragma once
+
+#include <cups/raster.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "host/cups/raster_format.hpp"
+
+namespace host {
+
+class RasterReader {
+  public:
+    explicit RasterReader(int fd);
+    ~RasterReader();
+    RasterReader(const RasterReader&) = delete;
+    RasterReader& operator=(const RasterReader&) = delete;
+
+    enum class Next { page, end, bad };
+    // Reads the next page's header and checks it. `end` when the stream ends cleanly;
+    // `bad`, with `error` naming the page and the fault, for a header libcups or the check
+    // refused (a header libcups rejects is told apart from the end by whether the stream
+    // had ended).
+    Next nextPage(RasterFormat* format, std::string* error);
+    // Reads the next row of the current page, bytesPerLine bytes; false when the stream
+    // ends before it.
+    bool readRow(std::span<std::uint8_t> row);
+
+    int pageNumber() const { return page_; }
+    const cups_page_header2_t& header() const { return header_; }
+
+  private:
+    static ssize_t readInput(void* context, unsigned char* buffer, size_t bytes);
+
+    int fd_;
+    bool ended_ = false;  // a read found the end of the input
+    cups_raster_t* raster_ = nullptr;
+    cups_page_header2_t header_{};
+    int page_ = 0;
+};
+
+}  // namespace host
