@@ -2,6 +2,7 @@
 // configuration a profile becomes, checked through the module that reads it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "host/profile/profile_describe.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/profiles/profile_files.hpp"
+#include "tests/support/cli_runner.hpp"
 #include "tests/support/module_host.hpp"
 
 namespace {
@@ -119,8 +121,15 @@ TEST(ProfileLoad, ShownValuesLoadAsTheSameProfile) {
 }
 
 TEST(ProfilePaths, AValueIsAPathOrABundledStem) {
+    // The build tree lays the bundled profiles out as an install does: bin/../share/pinprint.
     const std::string bundled = host::resolveProfilePath("lq-180");
-    EXPECT_EQ(bundled, std::string(PINPRINT_SOURCE_DIR) + "/profiles/lq-180.toml");
+    EXPECT_TRUE(bundled.ends_with("/share/pinprint/profiles/lq-180.toml")) << bundled;
+    EXPECT_EQ(
+        testing_support::readFile(bundled),
+        testing_support::readFile(std::string(PINPRINT_SOURCE_DIR) + "/profiles/lq-180.toml"));
+    ::setenv("PINPRINT_PROFILES", "/elsewhere", 1);
+    EXPECT_EQ(host::resolveProfilePath("lq-180"), "/elsewhere/lq-180.toml");
+    ::unsetenv("PINPRINT_PROFILES");
     EXPECT_EQ(host::resolveProfilePath("lq-180.toml"), "lq-180.toml");
     EXPECT_EQ(host::resolveProfilePath("./lq-180"), "./lq-180");
     EXPECT_EQ(host::resolveProfilePath("/etc/printer"), "/etc/printer");

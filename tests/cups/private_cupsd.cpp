@@ -1,0 +1,241 @@
+#include "tests/cups/private_cupsd.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "tests/support/cli_runner.hpp"
+
+namespace testing_support {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSystemServerBin = "/usr/lib/cups";
+constexpr const char* kCupsd = "/usr/sbin/cupsd";
+constexpr int kCommandSeconds = 60;
+constexpr auto kStartLimit = std::chrono::seconds(20);
+constexpr auto kStopLimit = std::chrono::seconds(10);
+
+// A port nobody listens on now: the kernel's pick for a socket bound to port 0.
+int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+bool accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// ServerBin: the system's folders linked whole, and filter/ a folder of links to the
+// system's filters and to this build's.
+void layOutServerBin(const fs::path& bin) {
+    fs::create_directories(bin / "filter");
+    for (const fs::directory_entry& entry : fs::directory_iterator(kSystemServerBin)) {
+        const std::string name = entry.path().filename();
+        if (name == "filter") continue;
+        fs::create_directory_symlink(entry.path(), bin / name);
+    }
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(kSystemServerBin) / "filter")) {
+        fs::create_symlink(entry.path(), bin / "filter" / entry.path().filename());
+    }
+    for (const char* ours : {"rastertopinprint", "texttopinprint"}) {
+        const fs::path built = fs::path(PINPRINT_BINARY_DIR) / "bin" / ours;
+        if (fs::exists(built)) fs::create_symlink(built, bin / "filter" / ours);
+    }
+}
+
+void writeConfiguration(const fs::path& folder, int port) {
+    std::ofstream(folder / "cupsd.conf")
+        << "LogLevel debug\n"
+        << "MaxLogSize 0\n"
+        << "Listen 127.0.0.1:" << port << "\n"
+        << "Browsing Off\n"
+        << "WebInterface No\n"
+        << "DefaultAuthType None\n"
+        << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+        << "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n"
+        << "  </Limit>\n</Policy>\n";
+    std::ofstream files(folder / "cups-files.conf");
+    files << "FileDevice Yes\n"
+          << "Sandboxing Relaxed\n"
+          << "ServerRoot " << folder.string() << "\n"
+          << "StateDir " << (folder / "state").string() << "\n"
+          << "CacheDir " << (folder / "cache").string() << "\n"
+          << "DataDir /usr/share/cups\n"
+          << "ServerBin " << (folder / "bin").string() << "\n"
+          << "RequestRoot " << (folder / "spool").string() << "\n"
+          << "TempDir " << (folder / "spool/temp").string() << "\n"
+          << "AccessLog " << (folder / "log/access_log").string() << "\n"
+          << "ErrorLog " << (folder / "log/error_log").string() << "\n"
+          << "PageLog " << (folder / "log/page_log").string() << "\n"
+          << "Printcap " << (folder / "printcap").string() << "\n";
+    // As root the server runs filters as lp; as anyone else, as that user, whom it has to
+    // be told of.
+    if (::geteuid() != 0) {
+        const passwd* user = ::getpwuid(::geteuid());
+        const group* primary = ::getgrgid(::getegid());
+        if (user != nullptr) files << "User " << user->pw_name << "\n";
+        if (primary != nullptr) {
+            files << "Group " << primary->gr_name << "\n";
+            files << "SystemGroup " << primary->gr_name << "\n";
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& folderName,
+                                                  std::string* error) {
+    std::unique_ptr<PrivateCupsd> server(new PrivateCupsd);
+    const fs::path folder = folderName;
+    fs::remove_all(folder);
+    for (const char* sub : {"state", "cache", "spool/temp", "log", "ppd"}) {
+        fs::create_directories(folder / sub);
+    }
+    // The filters run as lp when the server runs as root: they read the PPD and the job
+    // files from here.
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    layOutServerBin(folder / "bin");
+    const int port = freeLoopbackPort();
+    if (port == 0) {
+        *error = "no free loopback port";
+        return nullptr;
+    }
+    writeConfiguration(folder, port);
+    server->folder_ = folder.string();
+    server->server_ = "127.0.0.1:" + std::to_string(port);
+
+    const std::string log = (folder / "log/cupsd.out").string();
+    const std::string conf = (folder / "cupsd.conf").string();
+    const std::string files = (folder / "cups-files.conf").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::setpgid(0, 0);
+        ::execl(kCupsd, "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    server->pid_ = pid;
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    while (!accepts(port)) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            server->pid_ = -1;
+            *error = "cupsd ended at start: " + readFile(log) + server->errorLog();
+            return nullptr;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            *error = "cupsd did not listen on " + server->server_ + " within 20 s";
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return server;
+}
+
+PrivateCupsd::~PrivateCupsd() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) != pid_) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(-pid_, SIGKILL);
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int PrivateCupsd::run(const std::string& command, std::string* output) const {
+    const std::string line = "CUPS_SERVER=" + server_ + " timeout " +
+                             std::to_string(kCommandSeconds) + " " + command + " 2>&1";
+    output->clear();
+    FILE* pipe = ::popen(line.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output->append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool PrivateCupsd::addQueue(const std::string& name, const std::string& ppd,
+                            const std::string& device, std::string* output) const {
+    // A failing job is aborted rather than stopping the queue, so that the test sees it end.
+    return run("lpadmin -p " + name + " -E -v file://" + device + " -P " + ppd +
+                   " -o printer-error-policy=abort-job",
+               output) == 0 &&
+           run("cupsenable " + name, output) == 0 && run("cupsaccept " + name, output) == 0;
+}
+
+int PrivateCupsd::print(const std::string& queue, const std::string& file,
+                        const std::string& options, std::string* output) const {
+    if (run("lp -d " + queue + " " + options + " " + file, output) != 0) return 0;
+    std::smatch match;
+    const std::regex id(queue + "-([0-9]+)");
+    if (!std::regex_search(*output, match, id)) return 0;
+    return std::stoi(match[1]);
+}
+
+bool PrivateCupsd::waitForJob(int job, std::chrono::seconds limit) const {
+    const std::string completed = "[Job " + std::to_string(job) + "] Job completed.";
+    const std::string name = "-" + std::to_string(job) + " ";
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (errorLog().find(completed) != std::string::npos) return true;
+        std::string pending;
+        run("lpstat -W not-completed -o", &pending);
+        if (pending.find(name) == std::string::npos) {
+            return errorLog().find(completed) != std::string::npos;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+std::string PrivateCupsd::errorLog() const {
+    return readFile(folder_ + "/log/error_log");
+}
+
+}  // namespace testing_support
