@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test demo bench format clean
+.PHONY: all deps build test demo bench package format clean
 
 all: build
 
@@ -24,6 +24,9 @@ demo: build
 
 bench: build
 	@bash bench/run.sh $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -1,0 +1,52 @@
+# Where `cmake --install` puts pinprint, and the Debian package `make package` builds.
+#
+#   bin/pinprint                             the command
+#   lib/pinprint/libpinprint_driver.so       the module, found from bin/ as ../lib/pinprint/
+#   lib/pinprint/rastertopinprint, texttopinprint   the CUPS filters, beside the module
+#   share/pinprint/profiles/                 the bundled profiles
+#   share/ppd/pinprint/*.ppd                 the PPDs, where lpinfo -m finds them
+#   SERVERBIN/filter/rastertopinprint ...    links to the filters in CUPS's server folder
+#
+# Programs find the module and the profiles relative to their own file, links resolved, so
+# that the installed tree works wherever it is put.
+execute_process(COMMAND cups-config --serverbin OUTPUT_VARIABLE cups_serverbin
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE cups_config_failed)
+if(cups_config_failed OR NOT cups_serverbin)
+    set(cups_serverbin /usr/lib/cups)
+endif()
+set(PINPRINT_CUPS_SERVERBIN ${cups_serverbin} CACHE PATH "CUPS's server folder (cups-config --serverbin)")
+
+install(TARGETS pinprint RUNTIME DESTINATION bin)
+install(TARGETS pinprint_driver LIBRARY DESTINATION lib/pinprint)
+install(TARGETS ${pinprint_filters} RUNTIME DESTINATION lib/pinprint)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/profiles/ DESTINATION share/pinprint/profiles
+        FILES_MATCHING PATTERN "*.toml" PATTERN "*.widths")
+install(DIRECTORY ${CMAKE_BINARY_DIR}/share/ppd/pinprint DESTINATION share/ppd
+        FILES_MATCHING PATTERN "*.ppd")
+foreach(filter ${pinprint_filters})
+    install(CODE "
+        set(link \"\$ENV{DESTDIR}${PINPRINT_CUPS_SERVERBIN}/filter/${filter}\")
+        file(MAKE_DIRECTORY \"\$ENV{DESTDIR}${PINPRINT_CUPS_SERVERBIN}/filter\")
+        file(CREATE_LINK \"\${CMAKE_INSTALL_PREFIX}/lib/pinprint/${filter}\" \"\${link}\" SYMBOLIC)
+        message(STATUS \"Linking: \${link}\")")
+endforeach()
+
+# The installed tree, staged into a temporary folder, runs without the build tree.
+add_test(NAME installed_tree_finds_its_module_and_profiles
+         COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/installed_tree_test.sh ${CMAKE_BINARY_DIR}
+                 ${PINPRINT_CUPS_SERVERBIN})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pinprint)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "pinprint developers <pinprint@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Printer driver for ESC/P dot-matrix printers, with CUPS filters and PPDs")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What the queues need beyond the libraries the programs link: the server, and the filters
+# that turn PDF and pictures into CUPS raster (with Ghostscript).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-daemon, cups-client, cups-filters, ghostscript")
+include(CPack)
