@@ -34,7 +34,7 @@ endforeach()
 # The installed tree, staged into a temporary folder, runs without the build tree.
 add_test(NAME installed_tree_finds_its_module_and_profiles
          COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/installed_tree_test.sh ${CMAKE_BINARY_DIR}
-                 ${PINPRINT_CUPS_SERVERBIN})
+                 ${PINPRINT_CUPS_SERVERBIN} "${pinprint_filters}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pinprint)

@@ -5,6 +5,7 @@
 set -eu
 build=$1
 serverbin=$2
+filters=$3  # the filters this build has, separated by ;
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 DESTDIR=$stage cmake --install "$build" --prefix /opt/pinprint >/dev/null
@@ -17,7 +18,7 @@ fail() { echo "installed tree: $*" >&2; exit 1; }
 for ppd in pinprint-9pin pinprint-9pin-colour pinprint-24pin pinprint-24pin-colour; do
     [ -f "$root/share/ppd/pinprint/$ppd.ppd" ] || fail "no share/ppd/pinprint/$ppd.ppd"
 done
-for filter in rastertopinprint texttopinprint; do
+for filter in $(echo "$filters" | tr ';' ' '); do
     [ "$(readlink "$stage$serverbin/filter/$filter")" = /opt/pinprint/lib/pinprint/$filter ] ||
         fail "$serverbin/filter/$filter does not link to lib/pinprint/$filter"
 done
