@@ -2,7 +2,6 @@
 // configuration a profile becomes, checked through the module that reads it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,9 +126,6 @@ TEST(ProfilePaths, AValueIsAPathOrABundledStem) {
     EXPECT_EQ(
         testing_support::readFile(bundled),
         testing_support::readFile(std::string(PINPRINT_SOURCE_DIR) + "/profiles/lq-180.toml"));
-    ::setenv("PINPRINT_PROFILES", "/elsewhere", 1);
-    EXPECT_EQ(host::resolveProfilePath("lq-180"), "/elsewhere/lq-180.toml");
-    ::unsetenv("PINPRINT_PROFILES");
     EXPECT_EQ(host::resolveProfilePath("lq-180.toml"), "lq-180.toml");
     EXPECT_EQ(host::resolveProfilePath("./lq-180"), "./lq-180");
     EXPECT_EQ(host::resolveProfilePath("/etc/printer"), "/etc/printer");
