@@ -1,0 +1,123 @@
+#include "host/raster/raster_page.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "driver/frame/host_interface.hpp"
+#include "platform/little_endian.hpp"
+
+namespace host {
+
+RasterCanvas::Pattern& RasterCanvas::pattern(std::uint8_t colour, std::uint16_t bytes) {
+    Pattern& pattern = patterns_[colour];
+    if (pattern.bytes < bytes) {
+        // Room for the largest strip a page can have, so that later pages reuse it.
+        pattern.bits = host_.allocateScratch(0xFFFF);
+        pattern.bytes = 0xFFFF;
+        if (pattern.descriptor == 0)
+            pattern.descriptor = host_.allocateScratch(hostif::patternDesc::bytes);
+    }
+    return pattern;
+}
+
+RasterPage::RasterPage(RasterCanvas& canvas, ColourRows& rows, std::uint16_t width,
+                       std::uint32_t height)
+    : canvas_(canvas),
+      rows_(rows),
+      width_(width),
+      height_(height),
+      rowBytes_(static_cast<std::uint16_t>((width + 7u) / 8u)),
+      row_(width) {}
+
+// One row of a monochrome strip: eight pixels to a byte, no search for colours.
+void RasterPage::addMonoRow(std::uint32_t stripRow) {
+    std::uint8_t* out = bits_[1] + std::size_t{stripRow} * rowBytes_;
+    std::uint32_t first = rowBytes_, last = 0;
+    for (std::uint32_t byte = 0; byte < rowBytes_; ++byte) {
+        const std::uint32_t x = byte * 8;
+        const std::uint32_t count = std::min<std::uint32_t>(8, width_ - x);
+        unsigned packed = 0;
+        for (std::uint32_t i = 0; i < count; ++i) packed |= (row_[x + i] & 1u) << (7 - i);
+        out[byte] = static_cast<std::uint8_t>(packed);
+        if (packed != 0) {
+            first = std::min(first, byte);
+            last = byte;
+        }
+    }
+    if (first == rowBytes_) return;
+    Extent& extent = extents_[1];
+    if (!extent.used) extent = {stripRow, stripRow, first, last, true};
+    extent.lastRow = stripRow;
+    extent.firstByte = std::min(extent.firstByte, first);
+    extent.lastByte = std::max(extent.lastByte, last);
+}
+
+// One row of a colour strip: each pixel's bit goes to the pattern of its colour value.
+void RasterPage::addRow(std::uint32_t stripRow) {
+    const std::size_t rowStart = std::size_t{stripRow} * rowBytes_;
+    for (std::uint32_t x = 0; x < width_; ++x) {
+        const std::uint8_t colour = row_[x];
+        if (colour == 0) continue;
+        const std::uint32_t byte = x >> 3;
+        bits_[colour][rowStart + byte] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+        Extent& extent = extents_[colour];
+        if (!extent.used) extent = {stripRow, stripRow, byte, byte, true};
+        extent.lastRow = stripRow;
+        extent.firstByte = std::min(extent.firstByte, byte);
+        extent.lastByte = std::max(extent.lastByte, byte);
+    }
+}
+
+void RasterPage::drawStrip(DeviceOps& ops, std::uint16_t top, std::uint16_t rows) {
+    if (failed_ || top >= height_) return;
+    const auto stripRows = static_cast<std::uint32_t>(std::min<std::uint32_t>(rows, height_ - top));
+    const auto bytes = static_cast<std::uint16_t>(stripRows * rowBytes_);
+    const std::uint8_t largest = canvas_.planes().largestColour();
+    Host& host = canvas_.host();
+
+    for (std::uint8_t colour = 1; colour <= largest; ++colour) {
+        RasterCanvas::Pattern& pattern = canvas_.pattern(colour, bytes);
+        bits_[colour] = host.scratch(pattern.bits, bytes);
+        if (largest > 1) std::memset(bits_[colour], 0, bytes);
+        extents_[colour].used = false;
+    }
+    for (std::uint32_t y = 0; y < stripRows; ++y) {
+        if (!rows_.next(row_)) {
+            failed_ = true;
+            return;
+        }
+        ++rowsTaken_;
+        canvas_.planes().apply(row_, 0);
+        if (largest == 1) {
+            addMonoRow(y);
+        } else {
+            addRow(y);
+        }
+    }
+
+    // A full-width pattern of the strip's rows; each fill starts at its area's first row
+    // and dot. Pattern columns beyond the page never show: fills end at the page's width.
+    const std::uint16_t patternWidth = std::max<std::uint16_t>(width_, 8);
+    for (std::uint8_t colour = 1; colour <= largest; ++colour) {
+        const Extent& extent = extents_[colour];
+        if (!extent.used) continue;
+        const RasterCanvas::Pattern& pattern = canvas_.pattern(colour, bytes);
+        std::uint8_t* desc = host.scratch(pattern.descriptor, hostif::patternDesc::bytes);
+        const auto x = static_cast<std::uint16_t>(extent.firstByte * 8);
+        const auto end =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(extent.lastByte * 8 + 8, width_));
+        platform::storeU16(desc + hostif::patternDesc::height,
+                           static_cast<std::uint16_t>(stripRows));
+        platform::storeU16(desc + hostif::patternDesc::width, patternWidth);
+        platform::storeU32(desc + hostif::patternDesc::bits, pattern.bits);
+        platform::storeU16(desc + hostif::patternDesc::startRow,
+                           static_cast<std::uint16_t>(extent.firstRow));
+        platform::storeU16(desc + hostif::patternDesc::startBit, x);
+        ops.pattern(x, static_cast<std::uint16_t>(top + extent.firstRow),
+                    static_cast<std::uint16_t>(end - x),
+                    static_cast<std::uint16_t>(extent.lastRow - extent.firstRow + 1),
+                    pattern.descriptor, colour);
+    }
+}
+
+}  // namespace host
