@@ -36,6 +36,10 @@ bool JobRunner::prepare(JobReport* report) {
                          "name one output: an output file (- for standard output) or a device");
         return false;
     }
+    if (OutputError outputError; OutputTarget::refusesFile(options_.output, &outputError)) {
+        *report = failed(JobOutcome::Kind::badInput, outputError.message);
+        return false;
+    }
     ProfileError error;
     auto profile = loadProfileValue(options_.profile, &error);
     if (!profile) {
@@ -63,11 +67,13 @@ bool JobRunner::start(JobReport* report) {
         *report = failed(JobOutcome::Kind::badInput, error);
         return false;
     }
-    const bool toDevice = !options_.device.empty();
-    target_ = toDevice ? OutputTarget::openDevice(options_.device, &error)
-                       : OutputTarget::openFile(options_.output, &error);
+    OutputError outputError;
+    target_ = options_.device.empty() ? OutputTarget::openFile(options_.output, &outputError)
+                                      : OutputTarget::openDevice(options_.device, &outputError);
     if (!target_) {
-        *report = failed(toDevice ? JobOutcome::Kind::gaveUp : JobOutcome::Kind::badInput, error);
+        *report = failed(
+            outputError.printerUnreachable ? JobOutcome::Kind::gaveUp : JobOutcome::Kind::badInput,
+            outputError.message);
         return false;
     }
     Sink* sink = &target_->sink();

@@ -11,10 +11,12 @@
 //     report = runner.run(pages);                     // or runner.run(callable)
 //
 // Steps and what a failure of each means (JobOutcome::Kind):
-//   prepare  no output named, or the profile cannot be loaded              badInput
+//   prepare  no output named, an output file that is a folder, or a
+//            profile that cannot be loaded                                 badInput
 //   run      the module cannot be loaded                                   badInput
 //            the output file cannot be created                             badInput
-//            the device cannot be opened                                   gaveUp
+//            the device (or a FIFO, device or socket given as the
+//            output file) cannot be opened                                 gaveUp
 //            the job itself: bad input or a printer that gave up           as the job says
 //            the finished output file cannot be put in place               gaveUp
 // A job that does not end done leaves an existing output file as it was.
@@ -80,7 +82,8 @@ class JobRunner {
     JobRunner(const JobRunner&) = delete;
     JobRunner& operator=(const JobRunner&) = delete;
 
-    // Checks that an output is named, loads the profile and makes the host. Call it before
+    // Checks that one output is named and that it is not a folder, loads the profile and
+    // makes the host. Call it before
     // reading the input, which may depend on the profile; false with `report` set when it
     // fails. run() prepares when this was not called.
     bool prepare(JobReport* report);

@@ -43,9 +43,17 @@ CommandResult runPinprint(const std::string& arguments) {
 
 CommandResult runPinprintIn(const std::string& directory, const std::string& environment,
                             const std::string& arguments) {
+    return runShellIn(directory, environment + " $PINPRINT " + arguments);
+}
+
+CommandResult runShell(const std::string& script) {
+    return runShellIn(PINPRINT_SOURCE_DIR, script);
+}
+
+CommandResult runShellIn(const std::string& directory, const std::string& script) {
     const std::string errPath = scratchDirectory("stderr") + "/err";
-    const std::string command = "cd '" + directory + "' && " + environment + " " +
-                                PINPRINT_CLI_PATH + " " + arguments + " 2>" + errPath;
+    const std::string command = "cd '" + directory + "' && PINPRINT=" + PINPRINT_CLI_PATH +
+                                " && export PINPRINT && (" + script + ") 2>" + errPath;
     CommandResult result{-1, {}, {}};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return result;

@@ -17,6 +17,10 @@ CommandResult runPinprint(const std::string& arguments);
 // shell assignments such as "PINPRINT_MODULE=m.so", or empty.
 CommandResult runPinprintIn(const std::string& directory, const std::string& environment,
                             const std::string& arguments);
+// Runs a shell script from the source tree, or from `directory`, with $PINPRINT naming the
+// built command; the result's exit code is the script's.
+CommandResult runShell(const std::string& script);
+CommandResult runShellIn(const std::string& directory, const std::string& script);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
