@@ -1,12 +1,28 @@
 #include "cli/job_options.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "cli/commands.hpp"
 #include "host/runtime/one_line.hpp"
 
 namespace cli {
+
+namespace {
+
+// CLI11's ranges let NaN through (it compares false with both ends).
+const CLI::Validator kFinite(
+    [](std::string& text) {
+        double value = 0;
+        if (CLI::detail::lexical_cast(text, value) && !std::isfinite(value)) {
+            return "'" + text + "' is not a finite number";
+        }
+        return std::string();
+    },
+    "FINITE");
+
+}  // namespace
 
 void addJobOptions(CLI::App& command, JobOptions& options) {
     command
@@ -24,11 +40,13 @@ void addJobOptions(CLI::App& command, JobOptions& options) {
     command
         .add_option("--timeout", options.timeoutSeconds,
                     "Seconds the printer may take nothing before the job gives up")
+        ->check(kFinite)
         ->check(CLI::Range(0.0, 86400.0))
         ->capture_default_str();
     command
         .add_option("--simulate-send-failures", options.simulatedFailureRate,
                     "Testing: each send fails with this probability, 0 <= RATE < 1")
+        ->check(kFinite)
         ->check(CLI::Range(0.0, 0.999999));
 }
 
@@ -44,8 +62,9 @@ bool runnerOptions(const JobOptions& options, host::JobRunnerOptions* runner) {
     runner->device = options.device;
     runner->memory = options.memory;
     runner->retry.retries = options.retries;
-    runner->retry.timeout =
-        std::chrono::milliseconds(static_cast<long>(options.timeoutSeconds * 1000));
+    // Whole milliseconds, rounded up so that a short timeout is not taken as none.
+    runner->retry.timeout = std::chrono::ceil<std::chrono::milliseconds>(
+        std::chrono::duration<double>(options.timeoutSeconds));
     runner->simulatedFailureRate = options.simulatedFailureRate;
     return true;
 }

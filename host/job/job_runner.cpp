@@ -76,6 +76,8 @@ bool JobRunner::start(JobReport* report) {
             outputError.message);
         return false;
     }
+    // A partly taken send waits as long as a busy printer may take nothing.
+    target_->sink().setStallLimit(options_.retry.timeout);
     Sink* sink = &target_->sink();
     if (options_.simulatedFailureRate > 0) {
         flaky_ = std::make_unique<FlakySink>(*sink, options_.simulatedFailureRate);

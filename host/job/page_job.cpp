@@ -126,7 +126,7 @@ JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
 
     std::string why;
     if (!retrier_.untilSent([&] { return driver_.beginGraphics(profile_.trailerByte); }, &why)) {
-        return fail(JobOutcome::Kind::gaveUp, printerNotReady(why));
+        return fail(JobOutcome::Kind::gaveUp, why);
     }
     // While a strip is printed, a stop makes the next send fail once, so that printStrip
     // returns between sends and the strip can be ended after the pass in progress.
@@ -159,7 +159,7 @@ JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
             return status;
         };
         if (!retrier_.untilSent(attempt, &why)) {
-            return fail(JobOutcome::Kind::gaveUp, printerNotReady(why));
+            return fail(JobOutcome::Kind::gaveUp, why);
         }
         host_.setSink(restorer.sink);
     }
@@ -169,7 +169,7 @@ JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
     if (!ending.empty()) {
         auto send = [&] { return host_.sink()->send(ending); };
         if (!retrier_.untilSent(send, &why)) {
-            return fail(JobOutcome::Kind::gaveUp, printerNotReady(why));
+            return fail(JobOutcome::Kind::gaveUp, why);
         }
     }
     return outcome;

@@ -17,8 +17,15 @@ bool Retrier::untilSent(const std::function<std::uint16_t()>& attempt, std::stri
     Clock::time_point lastProgress = Clock::now();
     std::chrono::milliseconds wait = policy_.firstPause;
     for (;;) {
+        const std::uint64_t failuresBefore = sink_.counters().failures;
         const std::uint16_t status = attempt();
         if (status == 0) return true;
+        // A send that failed for good fails the same way when repeated.
+        if (sink_.counters().failures != failuresBefore && sink_.lastStatus() == kFailed) {
+            *why = "cannot write the output: " +
+                   (sink_.lastError().empty() ? "the device failed" : sink_.lastError());
+            return false;
+        }
         // A call that got some sends through before failing made progress: a different send
         // failed, so its count starts again.
         if (sink_.counters().sends != sendsBefore) {
@@ -29,23 +36,22 @@ bool Retrier::untilSent(const std::function<std::uint16_t()>& attempt, std::stri
         }
         ++failuresInRow;
         const std::string detail =
-            sink_.lastError().empty() ? "the printer refused the data" : sink_.lastError();
+            "printer not ready: " +
+            (sink_.lastError().empty() ? "the printer refused the data" : sink_.lastError());
         if (failuresInRow >= policy_.retries) {
             *why = detail + " (" + std::to_string(failuresInRow) + " tries in a row)";
             return false;
         }
-        if (Clock::now() - lastProgress >= policy_.timeout) {
-            *why = detail + " (nothing taken for " +
-                   std::to_string(policy_.timeout.count() / 1000) + " s)";
+        const auto waited = Clock::now() - lastProgress;
+        if (waited >= policy_.timeout) {
+            *why = detail + " (nothing taken for " + secondsText(policy_.timeout) + " s)";
             return false;
         }
-        pause(wait);
+        // The last pause ends when the timeout does, so that the job gives up on time.
+        pause(
+            std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(policy_.timeout - waited)));
         wait = std::min(wait * 2, policy_.longestPause);
     }
-}
-
-std::string printerNotReady(const std::string& why) {
-    return "printer not ready: " + why;
 }
 
 }  // namespace host

@@ -22,8 +22,10 @@ class Retrier {
   public:
     Retrier(const Sink& sink, RetryPolicy policy);
 
-    // Runs `attempt` until it returns 0. Returns false when the job must give up; `why`
-    // then says what failed.
+    // Runs `attempt` until it returns 0, pausing between tries while the printer is busy.
+    // Returns false when the job must give up: the same send failed `retries` times in a
+    // row, the sink took nothing for `timeout`, or the sink failed for good. `why` is then
+    // the one line to report ("printer not ready: ...", "cannot write the output: ...").
     bool untilSent(const std::function<std::uint16_t()>& attempt, std::string* why);
 
     // Replaces the pause between tries (tests pause for no time).
@@ -33,8 +35,5 @@ class Retrier {
     const Sink& sink_;
     RetryPolicy policy_;
 };
-
-// The one line a job reports when it gave up on a send: "printer not ready: " and `why`.
-std::string printerNotReady(const std::string& why);
 
 }  // namespace host

@@ -27,7 +27,7 @@ bool TextStream::flush() {
     if (used_ == 0) return true;
     std::string why;
     if (!retrier_.untilSent([&] { return host_.sendBytes(buffer_, used_); }, &why)) {
-        error_ = printerNotReady(why);
+        error_ = why;
         return false;
     }
     used_ = 0;
@@ -47,7 +47,7 @@ bool TextStream::moveRight(std::uint32_t distance) {
         };
         std::string why;
         if (!retrier_.untilSent(attempt, &why)) {
-            error_ = printerNotReady(why);
+            error_ = why;
             return false;
         }
         distance -= step;
@@ -59,7 +59,7 @@ bool TextStream::flushLine() {
     if (!flush()) return false;
     std::string why;
     if (!retrier_.untilSent([&] { return driver_.flushLine(); }, &why)) {
-        error_ = printerNotReady(why);
+        error_ = why;
         return false;
     }
     return true;

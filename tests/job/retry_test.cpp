@@ -37,7 +37,7 @@ TEST(Retrier, GivesUpAfterTheRetriesOfOneSendInARow) {
     std::string why;
     EXPECT_FALSE(retrier.untilSent([&] { return ++tries, host::kBusy; }, &why));
     EXPECT_EQ(tries, 3);
-    EXPECT_EQ(why, "the printer refused the data (3 tries in a row)");
+    EXPECT_EQ(why, "printer not ready: the printer refused the data (3 tries in a row)");
 }
 
 TEST(Retrier, CountsAgainWhenACallGotSendsThrough) {
@@ -70,7 +70,7 @@ TEST(Retrier, GivesUpWhenThePrinterTookNothingForTheTimeout) {
     retrier.pause = [](milliseconds) {};
     std::string why;
     EXPECT_FALSE(retrier.untilSent([] { return host::kBusy; }, &why));
-    EXPECT_EQ(why, "the printer refused the data (nothing taken for 0 s)");
+    EXPECT_EQ(why, "printer not ready: the printer refused the data (nothing taken for 0 s)");
 }
 
 TEST(FlakySink, NeverRefusesMoreThanThreeTimesInARowAndLosesNothing) {
