@@ -262,7 +262,8 @@ std::uint16_t Host::queryConfig(MemHandle context, Addr requestTable) {
     const int queryNumber = queries_++;
     std::uint16_t result = 1;
     if (context != printerData()) result = 0;
-    for (Addr request = requestTable; result != 0; request = platform::addOffset(request, 8)) {
+    for (Addr request = requestTable; result != 0;
+         request = platform::addOffset(request, hostif::kConfigRequestBytes)) {
         const std::uint8_t* record = space_.resolve(request, hostif::kConfigRequestBytes);
         const std::uint16_t key = platform::loadU16(record);
         if (key == hostif::kConfigEndKey) break;
