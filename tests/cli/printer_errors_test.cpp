@@ -98,9 +98,10 @@ TEST(PrinterErrors, TimeoutBoundsEveryWaitAndShowsFractions) {
 }
 
 TEST(PrinterErrors, NonFiniteSecondsAndRatesAreRefused) {
+    const std::string dir = scratchDirectory("printer-non-finite");
     for (const std::string option :
          {"--timeout nan", "--timeout inf", "--timeout -nan", "--simulate-send-failures nan"}) {
-        const auto run = runPinprint("draw examples/hello.draw -o x.prn " + option);
+        const auto run = runPinprint("draw examples/hello.draw -o " + dir + "/x.prn " + option);
         EXPECT_EQ(run.exitCode, 2) << option;
         EXPECT_EQ(run.err.rfind("pinprint: " + option.substr(0, option.find(' ')) + ": ", 0), 0u)
             << run.err;
