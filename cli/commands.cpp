@@ -8,6 +8,7 @@ Commands::Commands(CLI::App& app) {
     addProfilesCommand(app, selected_);
     addMeasureCommand(app, selected_);
     addTextCommand(app, selected_);
+    addPreviewCommand(app, selected_);
 }
 
 int Commands::run() {

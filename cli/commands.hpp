@@ -27,5 +27,6 @@ void addDrawCommand(CLI::App& app, std::function<int()>& selected);
 void addProfilesCommand(CLI::App& app, std::function<int()>& selected);
 void addMeasureCommand(CLI::App& app, std::function<int()>& selected);
 void addTextCommand(CLI::App& app, std::function<int()>& selected);
+void addPreviewCommand(CLI::App& app, std::function<int()>& selected);
 
 }  // namespace cli

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(cmake make g++ clang libcli11-dev libtomlplusplus-dev libpng-dev libjpeg62-turbo-dev
           libpoppler-cpp-dev libcups2-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang-format python3 fonts-liberation2
+          libfreetype-dev
           # The CUPS filters' tests run a private cupsd with the system's filters (PDF and
           # pictures to raster through Ghostscript); cups brings rastertoepson, which the
           # raster benchmark runs against; dpkg-dev finds the package's library dependencies.

@@ -1,0 +1,125 @@
+// pinprint preview: draw what an ESC/P stream prints, as PNG, PBM or PPM pictures.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cli/commands.hpp"
+#include "host/profile.hpp"
+#include "preview/preview.hpp"
+
+namespace cli {
+
+namespace {
+
+struct PreviewOptions {
+    std::string input;
+    std::string output;
+    std::string profile;
+    std::vector<std::uint32_t> resolution;
+    std::uint32_t pins = 0;
+    std::string plane;
+    int page = 0;
+    std::string pageLength;
+    bool strictEscP2 = false;
+};
+
+void report(const std::string& line) {
+    std::fprintf(stderr, "pinprint: %s\n", line.c_str());
+}
+
+// The grid of --resolution and --pins, or of the profile (a bundled name or a path).
+std::optional<preview::ProfileGrid> chooseGrid(const PreviewOptions& options) {
+    if (!options.resolution.empty()) {
+        preview::ProfileGrid grid;
+        grid.grid = {options.resolution[0], options.resolution[1], options.pins};
+        return grid;
+    }
+    const std::string value = options.profile.empty() ? host::kDefaultProfileStem : options.profile;
+    const std::string path = host::resolveProfilePath(value);
+    std::error_code missing;
+    if (path != value && !std::filesystem::exists(path, missing)) {
+        report(value + ": no bundled profile has that name; pinprint profiles lists them");
+        return std::nullopt;
+    }
+    std::string error;
+    auto grid = preview::readProfileGrid(path, &error);
+    if (!grid) report(error);
+    return grid;
+}
+
+int runPreview(const PreviewOptions& options) {
+    const auto grid = chooseGrid(options);
+    if (!grid) return kExitBadInput;
+    preview::PreviewRequest request;
+    request.input = options.input;
+    request.output = options.output;
+    request.render.grid = grid->grid;
+    request.render.widthTable = grid->widthTable;
+    request.render.strictRelativeFeed = options.strictEscP2;
+    if (!options.pageLength.empty()) {
+        std::string error;
+        request.render.pageLength =
+            preview::parsePageLength(options.pageLength, grid->grid, &error);
+        if (!request.render.pageLength) {
+            report("--page-length: " + error);
+            return kExitBadInput;
+        }
+    }
+    const std::pair<const char*, preview::Plane> planes[] = {{"yellow", preview::Plane::Yellow},
+                                                             {"magenta", preview::Plane::Magenta},
+                                                             {"cyan", preview::Plane::Cyan},
+                                                             {"black", preview::Plane::Black}};
+    for (const auto& [name, plane] : planes) {
+        if (options.plane == name) request.plane = plane;
+    }
+    if (options.page > 0) request.page = options.page;
+
+    const preview::PreviewOutcome outcome = preview::previewFile(request);
+    for (const std::string& warning : outcome.warnings) report("warning: " + warning);
+    if (!outcome.error.empty()) {
+        report(outcome.error);
+        return kExitBadInput;
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+void addPreviewCommand(CLI::App& app, std::function<int()>& selected) {
+    auto options = std::make_shared<PreviewOptions>();
+    CLI::App* command =
+        app.add_subcommand("preview", "Draw what an ESC/P print stream prints, as pictures");
+    command->add_option("IN", options->input, "The print stream (- for standard input)")
+        ->required();
+    command->add_option("-o,--output", options->output, "The picture: a .png, .pbm or .ppm file")
+        ->required();
+    auto* profile = command->add_option(
+        "--profile", options->profile,
+        "The printer's profile, for its dot grid: a bundled name or a .toml path (default " +
+            std::string(host::kDefaultProfileStem) + ")");
+    auto* resolution =
+        command->add_option("--resolution", options->resolution, "The dot grid: H,V dots an inch")
+            ->delimiter(',')
+            ->expected(2)
+            ->check(CLI::Range(preview::kMinDpi, preview::kMaxDpi));
+    auto* pins = command
+                     ->add_option("--pins", options->pins,
+                                  "Pins of the print head: 24 or more read 24-pin units")
+                     ->check(CLI::Range(1u, preview::kMaxPins));
+    resolution->needs(pins)->excludes(profile);
+    pins->needs(resolution);
+    command->add_option("--plane", options->plane, "One band of the ribbon, as a bilevel picture")
+        ->check(CLI::IsMember({"black", "yellow", "magenta", "cyan"}));
+    command->add_option("--page", options->page, "Write page N alone")
+        ->check(CLI::Range(1, preview::kMaxPages));
+    command->add_option("--page-length", options->pageLength,
+                        "Cut the paper into pages this long: 11in, 297mm or dots");
+    command->add_flag("--strict-esc-p2", options->strictEscP2,
+                      "Count ESC ( v in 1/360 inch, as an ESC/P2 printer does, even in streams "
+                      "that set no unit");
+    command->final_callback(
+        [options, &selected] { selected = [options] { return runPreview(*options); }; });
+}
+
+}  // namespace cli

@@ -1,0 +1,90 @@
+#include "preview/page_sequence.hpp"
+
+#include <algorithm>
+
+namespace preview {
+
+PageSequence::PageSequence(const RenderOptions& options, const PageSink& onPage,
+                           Diagnostics& diagnostics)
+    : onPage_(onPage),
+      diagnostics_(diagnostics),
+      verticalDpi_(options.grid.verticalDpi),
+      cutLength_(options.pageLength),
+      paperWidth_(kDefaultPaperInches * options.grid.horizontalDpi),
+      canvas_(paperWidth_) {}
+
+bool PageSequence::checkLength(std::int64_t rows, std::size_t offset) {
+    const std::uint64_t width = std::max(paperWidth_, canvas_.inkRight());
+    if (rows <= kMaxPictureHeight && std::uint64_t(rows) * width <= kMaxPictureDots) return true;
+    diagnostics_.fail(offset, "page " + std::to_string(pagesDone_ + 1) + " would be " +
+                                  std::to_string(rows) + " rows long, more than a picture " +
+                                  "holds (see the limits); cut it with --page-length");
+    return false;
+}
+
+bool PageSequence::moveTo(Units position, std::size_t offset) {
+    position = std::clamp(position, -kFarthestPosition, kFarthestPosition);
+    if (position != y_) begun_ = true;
+    y_ = position;
+    if (cutLength_) {
+        while (y_ >= top_ + *cutLength_) {
+            if (!emit(static_cast<std::uint32_t>(rowOf(top_ + *cutLength_)), offset)) return false;
+            top_ += *cutLength_;
+            topRow_ = dotAt(top_, verticalDpi_);
+            // A page the head only passed over exists; one it merely reached does not yet.
+            begun_ = y_ > top_ || canvas_.holdsInk();
+        }
+    }
+    const std::int64_t row = rowOf(y_);
+    if (row > usedRows_) {
+        if (!checkLength(row, offset)) return false;
+        usedRows_ = row;
+    }
+    return true;
+}
+
+bool PageSequence::formFeed(std::size_t offset) {
+    std::int64_t height = std::max<std::int64_t>(usedRows_, canvas_.inkBottom());
+    if (cutLength_) {
+        height = rowOf(top_ + *cutLength_);
+    } else if (formLength_) {
+        height = std::max(height, rowOf(top_ + *formLength_));
+    }
+    if (!checkLength(height, offset) || !emit(static_cast<std::uint32_t>(height), offset)) {
+        return false;
+    }
+    top_ = cutLength_ ? top_ + *cutLength_ : y_;
+    y_ = top_;
+    topRow_ = dotAt(top_, verticalDpi_);
+    begun_ = canvas_.holdsInk();
+    return true;
+}
+
+bool PageSequence::finish(std::size_t offset) {
+    if (!begun_ && !canvas_.holdsInk()) return true;
+    std::int64_t height = std::max<std::int64_t>(usedRows_, canvas_.inkBottom());
+    if (cutLength_) height = rowOf(top_ + *cutLength_);
+    return checkLength(height, offset) && emit(static_cast<std::uint32_t>(height), offset);
+}
+
+bool PageSequence::emit(std::uint32_t height, std::size_t offset) {
+    if (pagesDone_ == kMaxPages) {
+        diagnostics_.fail(offset, "the stream holds more than " + std::to_string(kMaxPages) +
+                                      " pages, the most a preview takes");
+        return false;
+    }
+    height = std::max<std::uint32_t>(height, 1);
+    const PagePicture& page = canvas_.finish(pagesDone_ + 1, paperWidth_, height);
+    std::string reason;
+    if (!onPage_(page, &reason)) {
+        diagnostics_.failWith(reason);
+        return false;
+    }
+    ++pagesDone_;
+    canvas_.startNext();
+    usedRows_ = 0;
+    begun_ = false;
+    return true;
+}
+
+}  // namespace preview

@@ -1,0 +1,126 @@
+// The preview of one stream file as `pinprint preview` runs it: read, render page by page,
+// and write the pictures, all of them or none.
+#include <filesystem>
+#include <memory>
+
+#include "preview/file_bytes.hpp"
+#include "preview/preview.hpp"
+#include "preview/staged_file.hpp"
+
+namespace preview {
+
+namespace {
+
+// OUT with -N before the extension: out.png -> out-2.png.
+std::string numberedPath(const std::string& output, int number) {
+    const std::filesystem::path path(output);
+    const std::string stem = path.stem().string() + "-" + std::to_string(number);
+    return (path.parent_path() / (stem + path.extension().string())).string();
+}
+
+// Pages to files. The first page's picture waits in memory until the stream shows whether
+// a second follows, which decides its name; every file is staged and put in place at the
+// end, so that a stream refused half-way leaves no pictures.
+class PageFiles {
+  public:
+    PageFiles(const PreviewRequest& request, PictureOptions options)
+        : request_(request), options_(options) {}
+
+    // Takes one page; false with fileError() set when its file cannot be staged.
+    bool take(const PagePicture& page, std::string* error) {
+        const bool ok = stagePage(page, &fileError_);
+        if (!ok) *error = fileError_;
+        return ok;
+    }
+    const std::string& fileError() const { return fileError_; }
+
+    // Puts every file in place.
+    bool commit(std::vector<std::string>* written, std::string* error) {
+        if (staged_.empty()) {
+            if (!stage(first_, request_.output, error)) return false;
+        }
+        for (auto& [path, file] : staged_) {
+            if (!file->commit(error)) return false;
+            written->push_back(path);
+        }
+        return true;
+    }
+
+  private:
+    bool stagePage(const PagePicture& page, std::string* error) {
+        if (request_.page) {
+            if (page.number() == *request_.page) first_ = encodePicture(page, options_);
+            return true;
+        }
+        if (page.number() == 1) {
+            first_ = encodePicture(page, options_);
+            return true;
+        }
+        if (page.number() == 2 && !stage(first_, numberedPath(request_.output, 1), error)) {
+            return false;
+        }
+        return stage(encodePicture(page, options_), numberedPath(request_.output, page.number()),
+                     error);
+    }
+
+    bool stage(const std::vector<std::uint8_t>& bytes, const std::string& path,
+               std::string* error) {
+        if (bytes.empty()) {
+            *error = path + ": the picture could not be encoded";
+            return false;
+        }
+        auto file = StagedFile::create(path, error);
+        if (!file || !file->write(bytes, error)) return false;
+        staged_.emplace_back(path, std::move(file));
+        return true;
+    }
+
+    const PreviewRequest& request_;
+    PictureOptions options_;
+    std::vector<std::uint8_t> first_;
+    std::string fileError_;
+    std::vector<std::pair<std::string, std::unique_ptr<StagedFile>>> staged_;
+};
+
+}  // namespace
+
+PreviewOutcome previewFile(const PreviewRequest& request) {
+    PreviewOutcome outcome;
+    const auto format = formatOfPath(request.output);
+    if (!format) {
+        outcome.error = request.output + ": the picture's name must end in .png, .pbm or .ppm";
+        return outcome;
+    }
+    std::vector<std::uint8_t> stream;
+    std::string reason;
+    if (!readFileBytes(request.input, kMaxStreamBytes, &stream, &reason)) {
+        outcome.error = request.input + ": cannot read the stream: " + reason;
+        return outcome;
+    }
+    PageFiles files(request, PictureOptions{*format, request.plane});
+    const RenderResult result = renderStream(
+        stream, request.render,
+        [&files](const PagePicture& page, std::string* error) { return files.take(page, error); });
+    for (const std::string& warning : result.warnings) {
+        outcome.warnings.push_back(request.input + ": " + warning);
+    }
+    if (!result.error.empty()) {
+        outcome.error =
+            !files.fileError().empty() ? files.fileError() : request.input + ": " + result.error;
+        return outcome;
+    }
+    if (result.pages == 0) {
+        outcome.error = request.input + ": the stream prints nothing, so there is no picture";
+        return outcome;
+    }
+    if (request.page && *request.page > result.pages) {
+        outcome.error = request.input + ": --page " + std::to_string(*request.page) +
+                        ", but the stream holds " + std::to_string(result.pages) +
+                        (result.pages == 1 ? " page" : " pages");
+        return outcome;
+    }
+    if (!files.commit(&outcome.written, &outcome.error)) outcome.written.clear();
+    return outcome;
+}
+
+}  // namespace preview

@@ -1,0 +1,34 @@
+// An output file written to a temporary beside it and renamed into place only when the
+// caller commits, so that a failure never destroys what the path named before. A path that
+// names a device or a FIFO is written directly; a symbolic link is followed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace preview {
+
+class StagedFile {
+  public:
+    static std::unique_ptr<StagedFile> create(const std::string& path, std::string* error);
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // Writes the file's whole contents and closes it (so that many staged files do not keep
+    // many descriptors open).
+    bool write(std::span<const std::uint8_t> bytes, std::string* error);
+    // Puts the written file in place; a file not committed is removed when destroyed.
+    bool commit(std::string* error);
+
+  private:
+    StagedFile() = default;
+
+    std::string path_;
+    std::string temporary_;  // empty when written directly
+    int fd_ = -1;
+};
+
+}  // namespace preview
