@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/commands.hpp"
-#include "host/profile.hpp"
+#include "host/profile/profile.hpp"
 #include "preview/preview.hpp"
 
 namespace cli {
@@ -43,7 +43,8 @@ std::optional<preview::ProfileGrid> chooseGrid(const PreviewOptions& options) {
         return std::nullopt;
     }
     std::string error;
-    auto grid = preview::readProfileGrid(path, &error);
+    const auto tables = host::bundledProfileFolder(nullptr);
+    auto grid = preview::readProfileGrid(path, &error, tables.value_or(""));
     if (!grid) report(error);
     return grid;
 }

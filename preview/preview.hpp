@@ -50,9 +50,11 @@ struct ProfileGrid {
 };
 
 // Reads `resolution`, `pins` and `[text] width_table` / `table_position` of a printer
-// profile. On failure returns nothing and sets `error` to one line naming the file and
-// field.
-std::optional<ProfileGrid> readProfileGrid(const std::string& path, std::string* error);
+// profile. The width table is looked for beside the profile, then in `tableFolder` (the
+// bundled profiles' folder, say) when one is given. On failure returns nothing and sets
+// `error` to one line naming the file and field.
+std::optional<ProfileGrid> readProfileGrid(const std::string& path, std::string* error,
+                                           const std::string& tableFolder = "");
 
 // Parses a page length: "11in", "297mm" or a number of dots of the grid ("1980"). Returns
 // the length in 1/21600 inch, or nothing with `error` saying what is wrong.

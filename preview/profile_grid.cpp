@@ -35,8 +35,8 @@ bool readNumber(const toml::node* node, const std::string& path, const std::stri
     return true;
 }
 
-bool readWidthTable(const toml::table& root, const std::string& path, ProfileGrid* profile,
-                    std::string* error) {
+bool readWidthTable(const toml::table& root, const std::string& path,
+                    const std::string& tableFolder, ProfileGrid* profile, std::string* error) {
     const toml::table* text = root["text"].as_table();
     if (text == nullptr || !text->contains("width_table")) return true;
     const auto name = (*text)["width_table"].value<std::string>();
@@ -47,7 +47,12 @@ bool readWidthTable(const toml::table& root, const std::string& path, ProfileGri
                     &position, error)) {
         return false;
     }
-    const std::string file = (std::filesystem::path(path).parent_path() / *name).string();
+    std::string file = (std::filesystem::path(path).parent_path() / *name).string();
+    std::error_code missing;
+    if (!tableFolder.empty() && !std::filesystem::exists(file, missing)) {
+        const std::string bundled = (std::filesystem::path(tableFolder) / *name).string();
+        if (std::filesystem::exists(bundled, missing)) file = bundled;
+    }
     std::vector<std::uint8_t> bytes;
     std::string reason;
     if (!readFileBytes(file, kMostProfileBytes, &bytes, &reason)) {
@@ -63,7 +68,8 @@ bool readWidthTable(const toml::table& root, const std::string& path, ProfileGri
 
 }  // namespace
 
-std::optional<ProfileGrid> readProfileGrid(const std::string& path, std::string* error) {
+std::optional<ProfileGrid> readProfileGrid(const std::string& path, std::string* error,
+                                           const std::string& tableFolder) {
     std::vector<std::uint8_t> bytes;
     std::string reason;
     if (!readFileBytes(path, kMostProfileBytes, &bytes, &reason)) {
@@ -94,7 +100,7 @@ std::optional<ProfileGrid> readProfileGrid(const std::string& path, std::string*
     if (!readNumber(resolution->get(0), path, "resolution", kMinDpi, kMaxDpi, &horizontal, error) ||
         !readNumber(resolution->get(1), path, "resolution", kMinDpi, kMaxDpi, &vertical, error) ||
         !readNumber(root.get("pins"), path, "pins", 1, kMaxPins, &pins, error) ||
-        !readWidthTable(root, path, &profile, error)) {
+        !readWidthTable(root, path, tableFolder, &profile, error)) {
         return std::nullopt;
     }
     profile.grid = {static_cast<std::uint32_t>(horizontal), static_cast<std::uint32_t>(vertical),
