@@ -31,6 +31,10 @@ int runDraw(const DrawOptions& options) {
     host::JobReport report;
     if (!runner.prepare(&report)) return reportJob(report);
     const host::Profile& profile = runner.profile();
+    if (const auto problem = host::drawProfileProblem(profile)) {
+        reportError(*problem);
+        return kExitBadInput;
+    }
 
     if (std::count(options.scripts.begin(), options.scripts.end(), "-") > 1) {
         reportError("SCRIPT: - (standard input) can be given only once");

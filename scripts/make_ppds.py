@@ -6,6 +6,13 @@ profiles say pins = 8), and one more for each pin count that has a colour profil
 
   pinprint-9pin.ppd          every mono profile of that pin count is a Resolution choice
   pinprint-9pin-colour.ppd   the colour profiles' resolutions, with Colour and Grey modes
+  pinprint-24pin-2pass.ppd   for printers that cannot fire adjacent dots: the two-pass
+                             profiles (column_interleave = 2) in place of the one-pass
+                             profiles of their resolutions
+
+A two-pass profile whose resolution no one-pass profile of its pin count has is simply
+another choice of the mono PPD (fx-240 in pinprint-9pin.ppd); only a clash of resolutions
+makes a two-pass PPD, since a raster's resolution is what picks its profile.
 
 Each choice names its profile in a line the raster filter reads:
 
@@ -68,7 +75,9 @@ def load_profiles(folder):
             "resolution": tuple(values["resolution"]),
             "width": values["width"],
             "pins": values["pins"],
-            "colour": values.get("planes", 1) > 1,
+            # A two-pass profile's two planes are alternate columns of one ink.
+            "colour": values.get("planes", 1) > 1 and values.get("column_interleave", 1) == 1,
+            "two_pass": values.get("column_interleave", 1) > 1,
         })
     return profiles
 
@@ -86,22 +95,32 @@ def family_ppds(profiles):
     """(file stem, model text, colour, [profiles]) for every PPD to write."""
     ppds = []
     for pins in sorted({p["pins"] for p in profiles}):
-        mono = [p for p in profiles if p["pins"] == pins and not p["colour"]]
+        one_pass = [p for p in profiles
+                    if p["pins"] == pins and not p["colour"] and not p["two_pass"]]
+        two_pass = [p for p in profiles if p["pins"] == pins and p["two_pass"]]
         colour = [p for p in profiles if p["pins"] == pins and p["colour"]]
         head = head_pins(pins)
+        taken = {p["resolution"] for p in one_pass}
+        mono = one_pass + [p for p in two_pass if p["resolution"] not in taken]
         if mono:
             ppds.append((f"pinprint-{head}pin", f"{head}-pin", False, mono))
+        if any(p["resolution"] in taken for p in two_pass):
+            own = {p["resolution"] for p in two_pass}
+            members = [p for p in one_pass if p["resolution"] not in own] + two_pass
+            members.sort(key=lambda p: p["stem"])
+            ppds.append((f"pinprint-{head}pin-2pass", f"{head}-pin two-pass", False, members))
         if colour:
             resolutions = {p["resolution"] for p in colour}
-            grey = [p for p in mono if p["resolution"] in resolutions]
+            grey = [p for p in one_pass if p["resolution"] in resolutions]
             ppds.append((f"pinprint-{head}pin-colour", f"{head}-pin colour", True, colour + grey))
     return ppds
 
 
 def short_file_name(stem):
-    """An 8.3 name: pinprint-24pin-colour.ppd is PP24C.PPD."""
+    """An 8.3 name: pinprint-24pin-colour.ppd is PP24C.PPD, pinprint-24pin-2pass.ppd PP24T.PPD."""
     parts = stem.split("-")
-    return "PP" + parts[1].removesuffix("pin") + ("C" if parts[-1] == "colour" else "") + ".PPD"
+    suffix = {"colour": "C", "2pass": "T"}.get(parts[-1], "")
+    return "PP" + parts[1].removesuffix("pin") + suffix + ".PPD"
 
 
 def quoted_code(code):

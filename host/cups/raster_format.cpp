@@ -95,10 +95,10 @@ bool rasterFitsProfile(const RasterFormat& format, const Profile& profile, std::
                  std::to_string(profile.resolution[1]) + "dpi";
         return false;
     }
-    if (format.colour() && profile.planes < 4) {
+    if (format.colour() && profile.pagePlanes() < 4) {
         *error = "the raster is CMYK, and profile " + profile.stem + " prints " +
-                 std::to_string(profile.planes) + " plane" + (profile.planes == 1 ? "" : "s") +
-                 "; choose a grey colour mode";
+                 std::to_string(profile.pagePlanes()) + " plane" +
+                 (profile.pagePlanes() == 1 ? "" : "s") + "; choose a grey colour mode";
         return false;
     }
     return true;

@@ -8,6 +8,13 @@
 
 namespace host {
 
+std::optional<std::string> drawProfileProblem(const Profile& profile) {
+    if (profile.columnInterleave < 2) return std::nullopt;
+    return profile.path + ": column_interleave: " + std::to_string(profile.columnInterleave) +
+           " prints alternate columns in two passes, and draw scripts cannot be split that "
+           "way; draw with a one-pass profile";
+}
+
 namespace {
 
 // The part of [start, start + length) that lies in [low, high), as start and length.

@@ -3,12 +3,20 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <string>
 
 #include "host/draw/draw_script.hpp"
 #include "host/job/page_job.hpp"
+#include "host/profile/profile.hpp"
 #include "host/runtime/host.hpp"
 
 namespace host {
+
+// Why `profile` cannot print draw scripts, as one line naming its file and field; nothing
+// when it can. A two-pass profile cannot: the module draws a line, span or fill into every
+// plane of its colour at once, so its dots cannot be split into alternate columns exactly.
+std::optional<std::string> drawProfileProblem(const Profile& profile);
 
 class DrawPage : public PageSource {
   public:

@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::int64_t kU16 = 0xFFFF;
 constexpr std::size_t kCommandBytes = hostif::kMaxCommandBytes;
+// Two passes of alternate columns are what printers that cannot fire adjacent dots need.
+constexpr std::int64_t kMaxColumnInterleave = 2;
 
 template <class T>
 bool readInto(FieldReader& fields, const toml::table& table, std::string_view prefix,
@@ -134,7 +136,7 @@ bool readProfile(FieldReader& fields, const toml::table& root, Profile* profile)
     if (!fields.onlyKnown(
             root, "",
             {"name", "resolution", "width", "height", "colour", "trailer_byte", "planes", "pins",
-             "column_buffer", "advance", "variant", "text", "font"})) {
+             "column_buffer", "column_interleave", "advance", "variant", "text", "font"})) {
         return false;
     }
     std::vector<std::int64_t> resolution;
@@ -147,6 +149,8 @@ bool readProfile(FieldReader& fields, const toml::table& root, Profile* profile)
         !readInto(fields, root, "", "planes", 1, 4, true, &profile->planes) ||
         !readInto(fields, root, "", "pins", 0, kU16, true, &profile->pins) ||
         !readInto(fields, root, "", "column_buffer", 0, kU16, false, &profile->columnBuffer) ||
+        !readInto(fields, root, "", "column_interleave", 1, kMaxColumnInterleave, false,
+                  &profile->columnInterleave) ||
         !fields.hex(root, "", "advance", kCommandBytes, true, &profile->advance)) {
         return false;
     }

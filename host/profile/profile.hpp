@@ -74,12 +74,17 @@ struct Profile {
     std::uint8_t planes = 1;
     std::uint16_t pins = 24;
     std::uint16_t columnBuffer = 0;  // 0 = rowBytes * pins
+    // 2: the printer cannot fire one pin in adjacent columns, so every line prints in two
+    // passes, the even page columns on plane 0 and the odd ones on plane 1; 1: one pass.
+    std::uint8_t columnInterleave = 1;
     std::vector<std::uint8_t> advance;
     VariantCommands variant0;
     VariantCommands variant1;
     TextSettings text;
     FontSettings font;
 
+    // The colour planes of a page: one for a two-pass mode, whose two planes share one ink.
+    std::uint8_t pagePlanes() const { return columnInterleave > 1 ? std::uint8_t{1} : planes; }
     std::uint16_t rowBytes() const { return static_cast<std::uint16_t>((width + 7) / 8); }
     // Bytes of one pass of one plane; a valid profile keeps it within 16 bits.
     std::uint32_t passBytes() const { return std::uint32_t{rowBytes()} * pins; }

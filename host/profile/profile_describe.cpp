@@ -47,6 +47,7 @@ toml::table profileTable(const Profile& profile) {
         {"planes", std::int64_t{profile.planes}},
         {"pins", std::int64_t{profile.pins}},
         {"column_buffer", std::int64_t{profile.columnBufferBytes()}},
+        {"column_interleave", std::int64_t{profile.columnInterleave}},
         {"advance", hexText(profile.advance)},
         {"variant",
          toml::table{{"0", variantTable(profile.variant0)}, {"1", variantTable(profile.variant1)}}},

@@ -13,6 +13,7 @@ constexpr std::uint32_t kMaxPassBytes = 0xFFFF;
 // The colour byte's index among the pass header's command bytes (the counted string's
 // byte 0 is its length); the count must follow it.
 constexpr std::size_t kColourByte = hostif::kColourBytePosition - 1;
+constexpr std::uint8_t kCarriageReturn = 0x0D;
 
 // The driver takes the header's first zero byte as the first of its two column count bytes,
 // so the header has no zero byte but the first count byte before its end.
@@ -91,6 +92,37 @@ bool checkCommands(const Profile& profile, FieldReader& fields) {
     return true;
 }
 
+// Two passes over one line, the even columns on plane 0 and the odd on plane 1: the module
+// prints a pass's planes one after the other before the advance, each behind its own
+// header, so the second plane prints over the first's line only if its header returns the
+// carriage first.
+bool checkInterleave(const Profile& profile, FieldReader& fields) {
+    if (profile.columnInterleave < 2) return true;
+    if (profile.planes != 2) {
+        return fields.fail("planes", std::to_string(profile.planes) +
+                                         ", but column_interleave = 2 prints the even columns "
+                                         "on plane 0 and the odd on plane 1: planes = 2");
+    }
+    if (profile.colour) {
+        return fields.fail("colour",
+                           "must be false with column_interleave = 2: both planes print in "
+                           "the one ink, with no ESC r");
+    }
+    const struct {
+        const char* field;
+        const VariantCommands& commands;
+    } variants[] = {{"variant.0.pass_header", profile.variant0},
+                    {"variant.1.pass_header", profile.variant1}};
+    for (const auto& variant : variants) {
+        if (variant.commands.passHeader.front() != kCarriageReturn) {
+            return fields.fail(variant.field,
+                               "must start with CR (0D) with column_interleave = 2, so that the "
+                               "odd columns print over the same line as the even ones");
+        }
+    }
+    return true;
+}
+
 bool checkFont(const FontSettings& font, FieldReader& fields) {
     for (std::size_t k = 0; k < 12; ++k) {
         if (font.subBlocks[k].size() < kMinFontEntryBlock) {
@@ -114,7 +146,7 @@ bool checkProfileRules(const Profile& profile, FieldReader& fields) {
     if (fields.failed()) return false;
     if (profile.name.empty()) return fields.fail("name", "is empty");
     return checkGeometry(profile, fields) && checkCommands(profile, fields) &&
-           checkFont(profile.font, fields);
+           checkInterleave(profile, fields) && checkFont(profile.font, fields);
 }
 
 }  // namespace host

@@ -29,27 +29,42 @@ RasterPage::RasterPage(RasterCanvas& canvas, ColourRows& rows, std::uint16_t wid
       rowBytes_(static_cast<std::uint16_t>((width + 7u) / 8u)),
       row_(width) {}
 
-// One row of a monochrome strip: eight pixels to a byte, no search for colours.
+// One row of a monochrome page: eight pixels to a byte, no search for colours. Each colour
+// value's pattern takes the columns of the byte that the plane map gives it: all of them
+// on a one-plane printer, the even or the odd ones in a two-pass mode.
 void RasterPage::addMonoRow(std::uint32_t stripRow) {
-    std::uint8_t* out = bits_[1] + std::size_t{stripRow} * rowBytes_;
-    std::uint32_t first = rowBytes_, last = 0;
+    const PlaneMap& planes = canvas_.planes();
+    const std::uint8_t largest = planes.largestColour();
+    std::array<std::uint8_t, kMonoColours + 1> masks{};
+    std::array<std::uint8_t*, kMonoColours + 1> out{};
+    std::array<std::uint32_t, kMonoColours + 1> first{}, last{};
+    for (std::uint8_t colour = 1; colour <= largest; ++colour) {
+        masks[colour] = planes.columnMask(colour);
+        out[colour] = bits_[colour] + std::size_t{stripRow} * rowBytes_;
+        first[colour] = rowBytes_;
+    }
     for (std::uint32_t byte = 0; byte < rowBytes_; ++byte) {
         const std::uint32_t x = byte * 8;
         const std::uint32_t count = std::min<std::uint32_t>(8, width_ - x);
         unsigned packed = 0;
         for (std::uint32_t i = 0; i < count; ++i) packed |= (row_[x + i] & 1u) << (7 - i);
-        out[byte] = static_cast<std::uint8_t>(packed);
-        if (packed != 0) {
-            first = std::min(first, byte);
-            last = byte;
+        for (std::uint8_t colour = 1; colour <= largest; ++colour) {
+            const auto dots = static_cast<std::uint8_t>(packed & masks[colour]);
+            out[colour][byte] = dots;
+            if (dots != 0) {
+                first[colour] = std::min(first[colour], byte);
+                last[colour] = byte;
+            }
         }
     }
-    if (first == rowBytes_) return;
-    Extent& extent = extents_[1];
-    if (!extent.used) extent = {stripRow, stripRow, first, last, true};
-    extent.lastRow = stripRow;
-    extent.firstByte = std::min(extent.firstByte, first);
-    extent.lastByte = std::max(extent.lastByte, last);
+    for (std::uint8_t colour = 1; colour <= largest; ++colour) {
+        if (first[colour] == rowBytes_) continue;
+        Extent& extent = extents_[colour];
+        if (!extent.used) extent = {stripRow, stripRow, first[colour], last[colour], true};
+        extent.lastRow = stripRow;
+        extent.firstByte = std::min(extent.firstByte, first[colour]);
+        extent.lastByte = std::max(extent.lastByte, last[colour]);
+    }
 }
 
 // One row of a colour strip: each pixel's bit goes to the pattern of its colour value.
@@ -72,13 +87,14 @@ void RasterPage::drawStrip(DeviceOps& ops, std::uint16_t top, std::uint16_t rows
     if (failed_ || top >= height_) return;
     const auto stripRows = static_cast<std::uint32_t>(std::min<std::uint32_t>(rows, height_ - top));
     const auto bytes = static_cast<std::uint16_t>(stripRows * rowBytes_);
-    const std::uint8_t largest = canvas_.planes().largestColour();
+    const PlaneMap& planes = canvas_.planes();
+    const std::uint8_t largest = planes.largestColour();
     Host& host = canvas_.host();
 
     for (std::uint8_t colour = 1; colour <= largest; ++colour) {
         RasterCanvas::Pattern& pattern = canvas_.pattern(colour, bytes);
         bits_[colour] = host.scratch(pattern.bits, bytes);
-        if (largest > 1) std::memset(bits_[colour], 0, bytes);
+        if (!planes.monochrome()) std::memset(bits_[colour], 0, bytes);
         extents_[colour].used = false;
     }
     for (std::uint32_t y = 0; y < stripRows; ++y) {
@@ -87,10 +103,10 @@ void RasterPage::drawStrip(DeviceOps& ops, std::uint16_t top, std::uint16_t rows
             return;
         }
         ++rowsTaken_;
-        canvas_.planes().apply(row_, 0);
-        if (largest == 1) {
+        if (planes.monochrome()) {
             addMonoRow(y);
         } else {
+            planes.apply(row_, 0);
             addRow(y);
         }
     }

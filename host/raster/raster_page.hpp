@@ -4,7 +4,7 @@
 // so a page is never held whole. The print job, the CUPS filter and the printer application
 // each bring their own source:
 //
-//     host::RasterCanvas canvas(host, profile.planes);       // once per job
+//     host::RasterCanvas canvas(host, profile);              // once per job
 //     host::RasterPage page(canvas, rows, width, height);    // per page
 //     outcome = pageJob.print(page);
 //     if (page.failed()) ...the source's fault ends the job...
@@ -12,7 +12,8 @@
 // Each strip is drawn as one pattern fill for each colour value present in it: the strip's
 // dots of that colour are the pattern, placed over the area they occupy. A fill is opaque
 // under its pattern's 1 bits only, and the strip starts clear, so every dot gets exactly its
-// own colour in every plane, whatever the order of the fills.
+// own colour in every plane, whatever the order of the fills. The profile's PlaneMap says
+// which planes a pixel prints on (in a two-pass mode, alternate columns on two planes).
 #pragma once
 
 #include <array>
@@ -36,10 +37,11 @@ class ColourRows {
 };
 
 // The host memory the fills draw from, made once per job and shared by its pages: one
-// pattern of the strip's size per colour value, and its descriptor.
+// pattern of the strip's size per colour value, and its descriptor; and the mapping of the
+// job's profile from pixels to planes.
 class RasterCanvas {
   public:
-    RasterCanvas(Host& host, unsigned planes) : host_(host), planes_(planes) {}
+    RasterCanvas(Host& host, const Profile& profile) : host_(host), planes_(profile) {}
     Host& host() { return host_; }
     const PlaneMap& planes() const { return planes_; }
 
@@ -78,6 +80,8 @@ class RasterPage : public PageSource {
         std::uint32_t firstRow, lastRow, firstByte, lastByte;
         bool used;
     };
+    // The colour values of a monochrome page: 1, or 1 and 2 in a two-pass mode.
+    static constexpr std::uint8_t kMonoColours = 2;
     void addRow(std::uint32_t stripRow);
     void addMonoRow(std::uint32_t stripRow);
 

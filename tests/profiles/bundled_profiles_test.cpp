@@ -18,8 +18,8 @@ using testing_support::ModuleHost;
 
 TEST(BundledProfiles, TheDocumentedOnesAreThereAndLoad) {
     const std::vector<std::string> stems = host::bundledProfiles();
-    for (const char* expected :
-         {"fx-60", "fx-120", "fx-120-colour", "lq-180", "lq-180-colour", "lq-360"}) {
+    for (const char* expected : {"fx-60", "fx-120", "fx-120-colour", "fx-240", "lq-180",
+                                 "lq-180-colour", "lq-360", "lq-360-2pass"}) {
         EXPECT_NE(std::find(stems.begin(), stems.end(), expected), stems.end()) << expected;
     }
     EXPECT_NE(std::find(stems.begin(), stems.end(), host::kDefaultProfileStem), stems.end());

@@ -33,6 +33,15 @@ std::string withColour(const std::string& header) {
 std::string plus(const std::string& tail) {
     return std::string(kValidProfile) + tail;
 }
+// A two-pass profile: two planes of one ink, every pass header starting with CR; then
+// `key` replaced by `line` in the section given.
+std::string twoPass(const std::string& key = "", const std::string& line = "",
+                    const std::string& section = "") {
+    std::string text = replaceLine(kValidProfile, "planes", "planes = 2\ncolumn_interleave = 2");
+    text = replaceLine(text, "pass_header", "pass_header = \"0D 1B 2A 28 00 00\"");
+    text = replaceLine(text, "pass_header", "pass_header = \"0D 1B 2A 28 00 00\"", "[variant.1]");
+    return key.empty() ? text : replaceLine(text, key, line, section);
+}
 std::string fontSizes(const std::string& sizes) {
     return plus("[font]\nsizes = [" + sizes + "]\n");
 }
@@ -98,6 +107,15 @@ std::vector<BadProfile> badProfiles() {
         {"a field's mistake ahead of a missing width table",
          replaceLine(plus("[text]\nwidth_table = \"widths.bin\"\n"), "pins", "pins = 12"),
          "pins: 12 is not a multiple of 8"},
+        {"three-way interleave", twoPass("column_interleave", "column_interleave = 3"),
+         "column_interleave: 3 is outside 1 to 2"},
+        {"two passes on one plane", twoPass("planes", "planes = 1"),
+         "planes: 1, but column_interleave = 2 prints the even columns on plane 0"},
+        {"two passes in colour", twoPass("colour", "colour = true"),
+         "colour: must be false with column_interleave = 2"},
+        {"a second pass that does not return the carriage",
+         twoPass("pass_header", "pass_header = \"1B 2A 28 00 00\"", "[variant.1]"),
+         "variant.1.pass_header: must start with CR (0D) with column_interleave = 2"},
         {"a misspelt field", with("colour", "colur = false"), "colur: unknown field (line 5)"},
         // What a message quotes keeps to one line, whatever escapes the TOML held.
         {"a line break in a key", with("colour", "\"col\\nour\" = false"),
@@ -157,6 +175,7 @@ TEST(ProfileValidation, LimitsThemselvesAreAccepted) {
         with("advance", "advance = \"0D 1B 4A 18 0D 1B 4A 18 0D\""),  // nine bytes
         fontSizes("4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 65487, 0"),    // 65,535 bytes of font data
         withColour("0D 1B 72 01 1B 2A 27 00 00"),
+        twoPass(),
     };
     for (const std::string& text : cases) {
         host::ProfileError error;

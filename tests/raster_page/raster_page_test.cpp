@@ -86,7 +86,7 @@ TEST(RasterPage, EveryPixelInItsOwnPlanesOnEveryKindOfPrinter) {
             for (std::uint32_t budget : {std::uint32_t{1} << 24, onePassBudget}) {
                 testing_support::ModuleHost mh(testing_support::Load::fromLibrary,
                                                host::HostOptions{budget});
-                host::RasterCanvas canvas(mh.host, profile->planes);
+                host::RasterCanvas canvas(mh.host, *profile);
                 MemoryRows rows(width, pixels);
                 host::RasterPage page(canvas, rows, static_cast<std::uint16_t>(width), height);
                 host::PageJob job(mh.host, *profile, {});
@@ -115,7 +115,7 @@ TEST(RasterPage, AFailingSourceEndsThePage) {
     testing_support::ModuleHost mh(
         testing_support::Load::fromLibrary,
         host::HostOptions{0x124 + profile->columnBufferBytes() + 8u * profile->pins});
-    host::RasterCanvas canvas(mh.host, profile->planes);
+    host::RasterCanvas canvas(mh.host, *profile);
     MemoryRows rows(64, std::vector<std::uint8_t>(64 * 240, 1), 50);
     host::RasterPage page(canvas, rows, 64, 240);
     host::PageJobOptions options;

@@ -33,12 +33,17 @@ PrintedDots readGraphics(std::span<const std::uint8_t> stream, int rowsNumerator
     auto need = [&](std::size_t count) { return i + count <= stream.size(); };
     auto columns = [&](int count, int perColumn, std::size_t dataAt) {
         const int top = static_cast<int>(feedUnits * rowsNumerator / rowsDenominator);
+        GraphicsCommand& command = printed.commands.emplace_back();
+        command.top = top;
+        command.plane = plane;
         for (int column = 0; column < count; ++column) {
             for (int k = 0; k < perColumn; ++k) {
                 const std::uint8_t byte = stream[dataAt + column * perColumn + k];
                 for (int bit = 0; bit < 8; ++bit) {
-                    if (byte & (0x80 >> bit))
+                    if (byte & (0x80 >> bit)) {
                         printed.dots.emplace(x + column, top + 8 * k + bit, plane);
+                        command.dots.emplace(x + column, top + 8 * k + bit);
+                    }
                 }
             }
         }

@@ -8,13 +8,23 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
+
+// One graphics command's dots: a plane's pass as the printer received it.
+struct GraphicsCommand {
+    int top = 0;                         // the page row of its top pin
+    int plane = 0;                       // as in PrintedDots::dots
+    std::set<std::pair<int, int>> dots;  // (x, y)
+};
 
 struct PrintedDots {
     // (x, y, plane) of every dot printed; plane from the ESC r colour (black = 3), or 0
     // when no colour was selected.
     std::set<std::tuple<int, int, int>> dots;
+    std::vector<GraphicsCommand> commands;  // in the order sent
     int pages = 0;
     std::string error;  // the first byte the reader did not understand
 };
