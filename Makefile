@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test demo bench package format clean
+.PHONY: all deps build test demo bench fuzz package format clean
 
 all: build
 
@@ -24,6 +24,10 @@ demo: build
 
 bench: build
 	@bash bench/run.sh $(BUILD)
+
+# Every fuzz target for FUZZ_SECONDS (default 60) each, in its own clang build.
+fuzz: deps
+	@bash scripts/fuzz.sh build-fuzz
 
 package: build
 	cd $(BUILD) && cpack -G DEB
