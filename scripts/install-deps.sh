@@ -3,8 +3,8 @@
 # libclang-rt-14-dev holds clang's sanitizer runtimes and libFuzzer (.ci/run, make fuzz).
 set -euo pipefail
 
-packages=(cmake make g++ clang libclang-rt-14-dev libcli11-dev libtomlplusplus-dev libpng-dev libjpeg62-turbo-dev
-          libpoppler-cpp-dev libcups2-dev
+packages=(cmake make g++ clang libclang-rt-14-dev libcli11-dev libtomlplusplus-dev libpng-dev
+          libjpeg62-turbo-dev libpoppler-cpp-dev libcups2-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang-format python3 fonts-liberation2
           libfreetype-dev
           # The CUPS filters' tests run a private cupsd with the system's filters (PDF and
