@@ -67,6 +67,30 @@ void RasterPage::addMonoRow(std::uint32_t stripRow) {
     }
 }
 
+// One row of a monochrome strip from a source that packs its rows itself.
+void RasterPage::addPackedRow(std::uint32_t stripRow) {
+    std::uint8_t* out = bits_[1] + std::size_t{stripRow} * rowBytes_;
+    if (!rows_.nextPacked(std::span(out, rowBytes_))) {
+        failed_ = true;
+        return;
+    }
+    extendMono(stripRow, out);
+}
+
+// Widens colour 1's extent by a packed row's first and last bytes that hold a dot.
+void RasterPage::extendMono(std::uint32_t stripRow, const std::uint8_t* bits) {
+    std::uint32_t first = 0;
+    while (first < rowBytes_ && bits[first] == 0) ++first;
+    if (first == rowBytes_) return;
+    std::uint32_t last = rowBytes_ - 1;
+    while (bits[last] == 0) --last;
+    Extent& extent = extents_[1];
+    if (!extent.used) extent = {stripRow, stripRow, first, last, true};
+    extent.lastRow = stripRow;
+    extent.firstByte = std::min(extent.firstByte, first);
+    extent.lastByte = std::max(extent.lastByte, last);
+}
+
 // One row of a colour strip: each pixel's bit goes to the pattern of its colour value.
 void RasterPage::addRow(std::uint32_t stripRow) {
     const std::size_t rowStart = std::size_t{stripRow} * rowBytes_;
@@ -97,7 +121,14 @@ void RasterPage::drawStrip(DeviceOps& ops, std::uint16_t top, std::uint16_t rows
         if (!planes.monochrome()) std::memset(bits_[colour], 0, bytes);
         extents_[colour].used = false;
     }
+    const bool packed = largest == 1 && rows_.packed();
     for (std::uint32_t y = 0; y < stripRows; ++y) {
+        if (packed) {
+            addPackedRow(y);
+            if (failed_) return;
+            ++rowsTaken_;
+            continue;
+        }
         if (!rows_.next(row_)) {
             failed_ = true;
             return;

@@ -34,6 +34,15 @@ class ColourRows {
     // Fills `colours` (one byte a pixel, the page's width) with the next row. False on a
     // fault of the source, which then knows what went wrong: the page draws nothing more.
     virtual bool next(std::span<std::uint8_t> colours) = 0;
+    // A source of one colour whose rows come packed already (a 1-bit raster) may hand them
+    // over so on a monochrome page, saving the page the packing: eight dots a byte, the most
+    // significant bit leftmost, a set bit a dot, bits past the page's width clear. Such a
+    // source says so with packed(); nextPacked() then replaces next().
+    virtual bool packed() const { return false; }
+    virtual bool nextPacked(std::span<std::uint8_t> bits) {
+        (void)bits;
+        return false;
+    }
 };
 
 // The host memory the fills draw from, made once per job and shared by its pages: one
@@ -84,6 +93,8 @@ class RasterPage : public PageSource {
     static constexpr std::uint8_t kMonoColours = 2;
     void addRow(std::uint32_t stripRow);
     void addMonoRow(std::uint32_t stripRow);
+    void addPackedRow(std::uint32_t stripRow);
+    void extendMono(std::uint32_t stripRow, const std::uint8_t* bits);
 
     RasterCanvas& canvas_;
     ColourRows& rows_;

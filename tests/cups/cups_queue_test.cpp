@@ -2,14 +2,23 @@
 // and a file device, jobs submitted with lp, and the device file read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "tests/cups/private_cupsd.hpp"
 #include "tests/support/cli_runner.hpp"
+#include "tests/support/escp_graphics_reader.hpp"
 
 namespace {
 
 using testing_support::PrivateCupsd;
+using Dots = std::set<std::tuple<int, int, int>>;
+
+// The graphics reader puts each page 100,000 feed units below the one before.
+constexpr int kPageApart = 100000;
 
 constexpr auto kJobLimit = std::chrono::seconds(120);
 
@@ -41,6 +50,103 @@ class CupsQueue : public ::testing::Test {
     std::unique_ptr<PrivateCupsd> server_;
     int queues_ = 0;
 };
+
+// The dots of page `page` (from 0) of a 24-pin stream at 180 x 180 dpi.
+Dots pageDots(const std::string& stream, int page) {
+    const auto printed = testing_support::readGraphics(
+        std::span(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size()), 1, 1,
+        false);
+    EXPECT_EQ(printed.error, "");
+    Dots dots;
+    for (const auto& [x, y, plane] : printed.dots) {
+        if (y / kPageApart == page) dots.emplace(x, y % kPageApart, plane);
+    }
+    return dots;
+}
+
+// Checks that the dots fill the box (dots, inclusive) to within `slack` of its edges: no
+// dot outside it, and its inner part solid.
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+Box boundsOf(const Dots& dots) {
+    Box box;
+    for (const auto& [x, y, plane] : dots) {
+        box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+    }
+    return box;
+}
+
+std::string describe(const Box& box) {
+    return "dots from (" + std::to_string(box.left) + ", " + std::to_string(box.top) + ") to (" +
+           std::to_string(box.right) + ", " + std::to_string(box.bottom) + ")";
+}
+
+void expectBox(const Dots& dots, int left, int top, int right, int bottom, int slack) {
+    SCOPED_TRACE(describe(boundsOf(dots)));
+    int inside = 0, outside = 0;
+    for (const auto& [x, y, plane] : dots) {
+        const bool in =
+            x >= left - slack && x <= right + slack && y >= top - slack && y <= bottom + slack;
+        (in ? inside : outside)++;
+    }
+    EXPECT_EQ(outside, 0);
+    const int innerArea = (right - left - 2 * slack + 1) * (bottom - top - 2 * slack + 1);
+    int innerDots = 0;
+    for (const auto& [x, y, plane] : dots) {
+        if (x >= left + slack && x <= right - slack && y >= top + slack && y <= bottom - slack) {
+            ++innerDots;
+        }
+    }
+    EXPECT_EQ(innerDots, innerArea) << "the box is solid";
+}
+
+// PostScript of a two-page Letter document, each page a black square two inches a side:
+// page 1 one inch in from the top left corner, page 2 four inches in and one inch up.
+constexpr const char* kTwoSquares =
+    "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
+    "72 576 144 144 rectfill showpage\n"
+    "288 72 144 144 rectfill showpage\n";
+
+TEST_F(CupsQueue, APdfsPagesHoldTheirShapesWhereThePdfPutThem) {
+    const std::string ps = folder_ + "/squares.ps", pdf = folder_ + "/squares.pdf";
+    testing_support::writeFile(ps, kTwoSquares);
+    ASSERT_EQ(std::system(("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -o " + pdf + " " +
+                           ps + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::string stream = printThrough("pinprint-24pin.ppd", pdf);
+    ASSERT_FALSE(stream.empty()) << server_->errorLog();
+    EXPECT_EQ(std::count(stream.begin(), stream.end(), '\x0c') >= 2, true);
+    // At 180 dpi: 72 pt is 180 dots; y counts down from the top of the 792 pt page.
+    expectBox(pageDots(stream, 0), 180, 180, 539, 539, 2);
+    expectBox(pageDots(stream, 1), 720, 1440, 1079, 1799, 2);
+    EXPECT_TRUE(pageDots(stream, 2).empty()) << "two pages";
+}
+
+TEST_F(CupsQueue, APictureGoesThroughTheRasterFilter) {
+    const std::string ps = folder_ + "/square.ps", png = folder_ + "/square.png";
+    testing_support::writeFile(ps,
+                               "%!PS\n<< /PageSize [144 144] >> setpagedevice\n"
+                               "36 36 72 72 rectfill showpage\n");
+    ASSERT_EQ(std::system(("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pnggray -r72 -o " + png + " " +
+                           ps + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::string stream = printThrough("pinprint-24pin.ppd", png);
+    ASSERT_FALSE(stream.empty()) << server_->errorLog();
+    EXPECT_NE(stream.find("\x1b*\x27"), std::string::npos) << "bit images of lq-180";
+    const Dots dots = pageDots(stream, 0);
+    ASSERT_FALSE(dots.empty());
+    // However CUPS scales the picture onto the page, it is one square, solid but for the
+    // edges that scaling blurs over about one picture pixel.
+    const Box box = boundsOf(dots);
+    EXPECT_NEAR(box.right - box.left, box.bottom - box.top, 4) << describe(box);
+    const int blur = (box.right - box.left) / 72 + 2;
+    expectBox(dots, box.left, box.top, box.right, box.bottom, blur);
+}
 
 TEST_F(CupsQueue, TextGoesThroughTheTextFilterInThePrintersFonts) {
     const std::string text = folder_ + "/letter.txt";

@@ -4,6 +4,10 @@ namespace testing_support {
 
 namespace {
 
+// Each page's top row lies this many ESC J units below the one before, so that a page's
+// rows are y - page * kFeedUnitsPerPage.
+constexpr long kFeedUnitsPerPage = 100000;
+
 int planeOfColour(int code) {
     switch (code) {
         case 4:
@@ -56,7 +60,7 @@ PrintedDots readGraphics(std::span<const std::uint8_t> stream, int rowsNumerator
             ++i;
         } else if (byte == 0x0C) {
             ++printed.pages;
-            feedUnits += 100000;  // pages apart
+            feedUnits = kFeedUnitsPerPage * printed.pages;  // the next page's top
             x = 0;
             ++i;
         } else if (byte == 0x1B && need(2)) {

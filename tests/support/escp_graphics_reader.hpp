@@ -22,7 +22,8 @@ struct GraphicsCommand {
 
 struct PrintedDots {
     // (x, y, plane) of every dot printed; plane from the ESC r colour (black = 3), or 0
-    // when no colour was selected.
+    // when no colour was selected. Page p's rows start at y = p * 100,000 ESC J units
+    // (times the rows a unit).
     std::set<std::tuple<int, int, int>> dots;
     std::vector<GraphicsCommand> commands;  // in the order sent
     int pages = 0;

@@ -1,0 +1,110 @@
+// rastertopinprint: the CUPS filter from CUPS raster (versions 1 to 3; 1-bit K or W, 8-bit
+// grey, 8-bit CMYK) to the ESC/P stream of the profile the queue's PPD names for the
+// raster's resolution and colour. Pages go out one at a time as they arrive; SIGTERM (a
+// cancelled job) ends the page in progress cleanly after the pass being printed.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "cups/filter_arguments.hpp"
+#include "host/cups/ppd_profiles.hpp"
+#include "host/cups/raster_job.hpp"
+#include "host/cups/raster_reader.hpp"
+#include "host/job/job_runner.hpp"
+
+namespace {
+
+std::atomic<bool> gCancelled{false};
+
+void cancel(int) {
+    gCancelled.store(true);
+}
+
+// SIGTERM only raises the flag; a write it interrupts is repeated. A backend that went away
+// is a failed send (EPIPE), reported, rather than a silent death.
+void handleSignals() {
+    struct sigaction action {};
+    action.sa_handler = cancel;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+int failed(const std::string& message) {
+    filter::logLine("ERROR", message);
+    return filter::kExitFailed;
+}
+
+int run(const filter::FilterArguments& arguments) {
+    std::string error;
+    if (arguments.ppd.empty()) return failed("no PPD: $PPD is not set");
+    const auto ppd = host::PpdProfiles::read(arguments.ppd, &error);
+    if (!ppd) return failed(error);
+
+    int input = STDIN_FILENO;
+    if (arguments.file != "-") {
+        input = ::open(arguments.file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (input < 0) {
+            return failed(arguments.file + ": cannot open the raster: " + std::strerror(errno));
+        }
+    }
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd != STDIN_FILENO) ::close(fd);
+        }
+    } closer{input};
+
+    host::RasterReader reader(input);
+    host::RasterFormat first;
+    switch (reader.nextPage(&first, &error)) {
+        case host::RasterReader::Next::page:
+            break;
+        case host::RasterReader::Next::end:
+            return failed("the raster holds no page");
+        case host::RasterReader::Next::bad:
+            return failed(error);
+    }
+    const auto stem = ppd->forRaster(first, &error);
+    if (!stem) return failed("page 1: " + error);
+
+    host::JobRunnerOptions runnerOptions;
+    runnerOptions.profile = *stem;
+    runnerOptions.output.assign(1, '-');  // standard output (g++ 12 misreads = "-" here)
+    host::JobRunner runner(runnerOptions);
+    host::JobReport report;
+    if (runner.prepare(&report)) {
+        filter::logLine("INFO", "printing with profile " + runner.profile().stem);
+        host::RasterJobReports reports;
+        reports.pageDone = [](int page) {
+            std::fprintf(stderr, "PAGE: %d 1\n", page);
+            std::fflush(stderr);
+        };
+        reports.info = [](const std::string& message) { filter::logLine("INFO", message); };
+        report = runner.run([&](host::JobContext& context) {
+            host::PageJobOptions options = context.pageJobOptions();
+            options.stopRequested = [] { return gCancelled.load(); };
+            return host::printRasterPages(context, reader, first, options, reports);
+        });
+    }
+    for (const std::string& warning : report.warnings) filter::logLine("WARNING", warning);
+    if (report.outcome.kind != host::JobOutcome::Kind::done) return failed(report.outcome.message);
+    if (report.outcome.stopped) {
+        filter::logLine("INFO", "cancelled: the last page ended after the pass in progress");
+    }
+    return filter::kExitDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    handleSignals();
+    const auto arguments = filter::parseFilterArguments(argc, argv);
+    if (!arguments) return filter::kExitFailed;
+    return run(*arguments);
+}

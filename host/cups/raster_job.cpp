@@ -1,0 +1,69 @@
+#include "host/cups/raster_job.hpp"
+
+#include <algorithm>
+
+#include "host/cups/raster_rows.hpp"
+#include "host/raster/raster_page.hpp"
+
+namespace host {
+
+namespace {
+
+JobOutcome badPage(int page, const std::string& message, int pagesSent) {
+    JobOutcome outcome;
+    outcome.kind = JobOutcome::Kind::badInput;
+    outcome.message = "page " + std::to_string(page) + ": " + message;
+    outcome.pagesSent = pagesSent;
+    return outcome;
+}
+
+}  // namespace
+
+JobOutcome printRasterPages(JobContext& context, RasterReader& reader, const RasterFormat& first,
+                            const PageJobOptions& options, const RasterJobReports& reports) {
+    const Profile& profile = context.profile;
+    PageJob job(context.host, profile, options);
+    RasterCanvas canvas(context.host, profile.planes);
+    RasterFormat format = first;
+    bool croppingReported = false;
+    JobOutcome outcome;
+    for (;;) {
+        const int page = reader.pageNumber();
+        std::string error;
+        if (!rasterFitsProfile(format, profile, &error)) {
+            return badPage(page, error, outcome.pagesSent);
+        }
+        const std::uint32_t width = std::min<std::uint32_t>(format.width, profile.width);
+        if (width < format.width && !croppingReported) {
+            reports.info("page " + std::to_string(page) + " is " + std::to_string(format.width) +
+                         " dots wide; " + profile.stem + " prints " + std::to_string(width) +
+                         ", and pages are cropped to that on the right");
+            croppingReported = true;
+        }
+        RasterRows rows(reader, format, width, profile.planes == 4);
+        RasterPage drawn(canvas, rows, static_cast<std::uint16_t>(width), format.height);
+        outcome = job.print(drawn);
+        if (outcome.kind != JobOutcome::Kind::done) return outcome;
+        if (rows.truncated()) {
+            return badPage(page,
+                           "the raster ends after row " + std::to_string(rows.rowsRead()) + " of " +
+                               std::to_string(format.height) +
+                               "; the rest of the page went out blank",
+                           outcome.pagesSent);
+        }
+        if (reports.pageDone) reports.pageDone(page);
+        if (outcome.stopped) return outcome;
+        switch (reader.nextPage(&format, &error)) {
+            case RasterReader::Next::page:
+                break;
+            case RasterReader::Next::end:
+                return outcome;
+            case RasterReader::Next::bad:
+                outcome.kind = JobOutcome::Kind::badInput;
+                outcome.message = error;
+                return outcome;
+        }
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,76 @@
+#include "tests/cups/filter_runner.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "tests/support/cli_runner.hpp"
+
+namespace testing_support {
+
+namespace {
+
+constexpr auto kRunLimit = std::chrono::seconds(60);
+
+}  // namespace
+
+std::string builtPpd(const std::string& name) {
+    return std::string(PINPRINT_BINARY_DIR) + "/share/ppd/pinprint/" + name;
+}
+
+FilterRun runFilter(const FilterCall& call) {
+    FilterRun run;
+    const std::string program = std::string(PINPRINT_BINARY_DIR) + "/bin/" + call.filter;
+    const std::string ppd = builtPpd(call.ppd);
+    const std::string errPath = scratchDirectory("filter-log") + "/err";
+    int stream[2];
+    if (::pipe(stream) != 0) return run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int input = ::open(call.input.c_str(), O_RDONLY);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(input, STDIN_FILENO);
+        ::dup2(stream[1], STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::close(stream[0]);
+        ::setenv("PPD", ppd.c_str(), 1);
+        ::execl(program.c_str(), call.filter.c_str(), "1", "user", "title", "1",
+                call.options.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(stream[1]);
+    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    bool hooked = !call.whileRunning;
+    bool killed = false;
+    char buffer[65536];
+    for (;;) {
+        pollfd ready{stream[0], POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0) {
+            if (!hooked) {
+                call.whileRunning(pid, stream[0]);
+                hooked = true;
+            }
+            const ssize_t got = ::read(stream[0], buffer, sizeof buffer);
+            if (got <= 0) break;
+            run.out.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+    }
+    ::close(stream[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!killed && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.err = readFile(errPath);
+    return run;
+}
+
+}  // namespace testing_support
