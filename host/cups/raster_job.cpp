@@ -23,7 +23,7 @@ JobOutcome printRasterPages(JobContext& context, RasterReader& reader, const Ras
                             const PageJobOptions& options, const RasterJobReports& reports) {
     const Profile& profile = context.profile;
     PageJob job(context.host, profile, options);
-    RasterCanvas canvas(context.host, profile.planes);
+    RasterCanvas canvas(context.host, profile);
     RasterFormat format = first;
     bool croppingReported = false;
     JobOutcome outcome;
