@@ -67,13 +67,15 @@ void layOutServerBin(const fs::path& bin) {
         if (name == "filter") continue;
         fs::create_directory_symlink(entry.path(), bin / name);
     }
-    for (const fs::directory_entry& entry :
-         fs::directory_iterator(fs::path(kSystemServerBin) / "filter")) {
-        fs::create_symlink(entry.path(), bin / "filter" / entry.path().filename());
-    }
+    // This build's filters, also where an installed pinprint put its own among the system's.
     for (const char* ours : {"rastertopinprint", "texttopinprint"}) {
         const fs::path built = fs::path(PINPRINT_BINARY_DIR) / "bin" / ours;
         if (fs::exists(built)) fs::create_symlink(built, bin / "filter" / ours);
+    }
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(kSystemServerBin) / "filter")) {
+        const fs::path link = bin / "filter" / entry.path().filename();
+        if (!fs::is_symlink(link)) fs::create_symlink(entry.path(), link);
     }
 }
 
