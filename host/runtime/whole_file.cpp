@@ -9,7 +9,8 @@
 
 namespace host {
 
-bool readWholeFile(const std::string& path, std::string* bytes, std::string* reason) {
+bool readWholeFile(const std::string& path, std::string* bytes, std::string* reason,
+                   std::uint64_t maxBytes) {
     const bool standardInput = path == "-";
     const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -24,19 +25,27 @@ bool readWholeFile(const std::string& path, std::string* bytes, std::string* rea
     } else if (S_ISDIR(status.st_mode)) {
         error = EISDIR;  // a folder opens for reading, but reading it fails
     }
+    // A regular file too large is refused by its size; anything else once it has given more.
+    bool tooLarge = error == 0 && S_ISREG(status.st_mode) &&
+                    static_cast<std::uint64_t>(status.st_size) > maxBytes;
     char buffer[65536];
-    while (error == 0) {
+    while (error == 0 && !tooLarge) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got == 0) break;
         if (got > 0) {
-            bytes->append(buffer, static_cast<std::size_t>(got));
+            tooLarge = bytes->size() + static_cast<std::uint64_t>(got) > maxBytes;
+            if (!tooLarge) bytes->append(buffer, static_cast<std::size_t>(got));
         } else if (errno != EINTR) {
             error = errno;
         }
     }
     if (!standardInput) ::close(fd);
     if (error != 0) *reason = std::strerror(error);
-    return error == 0;
+    if (tooLarge) {
+        bytes->clear();
+        *reason = "it holds more than " + std::to_string(maxBytes) + " bytes, the limit";
+    }
+    return error == 0 && !tooLarge;
 }
 
 }  // namespace host
