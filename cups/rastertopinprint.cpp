@@ -86,6 +86,7 @@ int run(const filter::FilterArguments& arguments) {
             std::fflush(stderr);
         };
         reports.info = [](const std::string& message) { filter::logLine("INFO", message); };
+        reports.warning = [](const std::string& message) { filter::logLine("WARNING", message); };
         report = runner.run([&](host::JobContext& context) {
             host::PageJobOptions options = context.pageJobOptions();
             options.stopRequested = [] { return gCancelled.load(); };

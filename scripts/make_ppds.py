@@ -26,6 +26,7 @@ The default resolution is the first mono profile in name order (fx-120, lq-180).
 """
 
 import argparse
+import math
 import os
 import sys
 import tomllib
@@ -123,6 +124,15 @@ def short_file_name(stem):
     return "PP" + parts[1].removesuffix("pin") + suffix + ".PPD"
 
 
+def tail_points(height, profile):
+    """The bottom margin, in points, that a page of `height` points has at the profile's
+    resolution: the rows below its last whole pass, which the raster filter leaves out so
+    that the paper stops at the page's foot. Rounded up to 0.01 pt."""
+    y_dpi = profile["resolution"][1]
+    rows = round(height * y_dpi / POINTS_PER_INCH) % profile["pins"]
+    return math.ceil(rows * POINTS_PER_INCH * 100 / y_dpi) / 100
+
+
 def quoted_code(code):
     return '"' + code + '"'
 
@@ -185,7 +195,8 @@ def write_ppd(stem, model, colour, members, version):
     lines.append(f"*DefaultImageableArea: {DEFAULT_PAGE_SIZE}")
     for keyword, text, width, height in sizes:
         right = min(width, printable)
-        lines.append(f'*ImageableArea {keyword}/{text}: "0 0 {right:g} {height}"')
+        bottom = max(tail_points(height, p) for p in members)
+        lines.append(f'*ImageableArea {keyword}/{text}: "0 {bottom:g} {right:g} {height}"')
     lines.append(f"*DefaultPaperDimension: {DEFAULT_PAGE_SIZE}")
     for keyword, text, width, height in sizes:
         lines.append(f'*PaperDimension {keyword}/{text}: "{width} {height}"')

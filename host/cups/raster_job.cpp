@@ -41,9 +41,21 @@ JobOutcome printRasterPages(JobContext& context, RasterReader& reader, const Ras
             croppingReported = true;
         }
         RasterRows rows(reader, format, width, profile.planes == 4);
-        RasterPage drawn(canvas, rows, static_cast<std::uint16_t>(width), format.height);
+        // Every pass feeds `pins` rows, so a page of rows that are no whole number of passes
+        // would end with the paper past its bottom edge, and the form feed would then run to
+        // the foot of the next sheet. The rows below the last whole pass are left out (the
+        // PPDs keep them out of the imageable area); a dot among them is warned of.
+        const std::uint32_t tail = format.height >= profile.pins ? format.height % profile.pins : 0;
+        RasterPage drawn(canvas, rows, static_cast<std::uint16_t>(width), format.height - tail);
         outcome = job.print(drawn);
         if (outcome.kind != JobOutcome::Kind::done) return outcome;
+        if (!outcome.stopped && rows.skipRows(tail) && reports.warning) {
+            reports.warning("page " + std::to_string(page) + ": rows " +
+                            std::to_string(format.height - tail + 1) + " to " +
+                            std::to_string(format.height) +
+                            " lie below the last whole pass and hold dots; they are left out, "
+                            "as printing them would feed the paper past the page");
+        }
         if (rows.truncated()) {
             return badPage(page,
                            "the raster ends after row " + std::to_string(rows.rowsRead()) + " of " +

@@ -13,8 +13,9 @@
 namespace host {
 
 struct RasterJobReports {
-    std::function<void(int page)> pageDone;                // the page went out whole
-    std::function<void(const std::string& message)> info;  // things the user may want to know
+    std::function<void(int page)> pageDone;                   // the page went out whole
+    std::function<void(const std::string& message)> info;     // things the user may want to know
+    std::function<void(const std::string& message)> warning;  // something did not print
 };
 
 // Prints the pages of `reader`, whose first page header has been read as `first`. A fault

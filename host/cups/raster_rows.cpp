@@ -84,6 +84,17 @@ bool RasterRows::nextPacked(std::span<std::uint8_t> bits) {
     return true;
 }
 
+bool RasterRows::skipRows(std::uint32_t count) {
+    std::vector<std::uint8_t> colours(width_);
+    bool inked = false;
+    for (std::uint32_t row = 0; row < count; ++row) {
+        next(colours);
+        inked = inked ||
+                std::any_of(colours.begin(), colours.end(), [](std::uint8_t c) { return c != 0; });
+    }
+    return inked;
+}
+
 void RasterRows::bitsToColours(std::span<std::uint8_t> colours) const {
     // Eight dots at a time through a table of each byte's eight colours, leftmost first.
     // K: a set bit is a dot; W: a clear bit is.

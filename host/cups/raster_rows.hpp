@@ -30,6 +30,9 @@ class RasterRows : public ColourRows {
     bool packed() const override { return packed_; }
     bool nextPacked(std::span<std::uint8_t> bits) override;
 
+    // Reads `count` more rows without printing them; true when one of them held a dot.
+    bool skipRows(std::uint32_t count);
+
     bool truncated() const { return truncated_; }
     std::uint32_t rowsRead() const { return rowsRead_; }
 

@@ -26,7 +26,7 @@ std::string builtPpd(const std::string& name) {
 FilterRun runFilter(const FilterCall& call) {
     FilterRun run;
     const std::string program = std::string(PINPRINT_BINARY_DIR) + "/bin/" + call.filter;
-    const std::string ppd = builtPpd(call.ppd);
+    const std::string ppd = call.ppd.starts_with("/") ? call.ppd : builtPpd(call.ppd);
     const std::string errPath = scratchDirectory("filter-log") + "/err";
     int stream[2];
     if (::pipe(stream) != 0) return run;

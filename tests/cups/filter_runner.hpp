@@ -19,7 +19,7 @@ struct FilterRun {
 
 struct FilterCall {
     std::string filter;   // "rastertopinprint" or "texttopinprint"
-    std::string ppd;      // a PPD of the build, e.g. "pinprint-24pin.ppd"
+    std::string ppd;      // a PPD of the build, e.g. "pinprint-24pin.ppd", or an absolute path
     std::string input;    // a file, given on standard input
     std::string options;  // CUPS's options argument
     // Called once the filter has put its first bytes on the stream, with the stream still

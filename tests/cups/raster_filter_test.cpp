@@ -26,8 +26,7 @@ using testing_support::RasterPageSpec;
 
 using Dots = std::set<std::tuple<int, int, int>>;
 
-// A rectangle, a diagonal and, for CMYK, a cyan block; the page's height is no whole
-// number of passes.
+// A rectangle, a diagonal and, for CMYK, a cyan block.
 Ink shapes(unsigned x, unsigned y) {
     if (x >= 10 && x < 40 && y >= 5 && y < 31) return Ink::black;
     if (x == y + 40 && y < 50) return Ink::black;
@@ -79,7 +78,7 @@ TEST_P(RasterDots, TheStreamPrintsTheRastersDots) {
     spec.space = c.space;
     spec.bits = c.bits;
     spec.width = 100;
-    spec.height = 60;
+    spec.height = 72;
     spec.resolution[0] = c.resolution[0];
     spec.resolution[1] = c.resolution[1];
     spec.ink = c.space == CUPS_CSPACE_CMYK
@@ -172,6 +171,34 @@ TEST(RasterFilter, APageWiderThanThePrinterIsCroppedAndSaidOnce) {
     const auto first = run.err.find(said);
     EXPECT_NE(first, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("dots wide", first + said.size()), std::string::npos) << "said once";
+}
+
+TEST(RasterFilter, RowsBelowTheLastWholePassAreLeftOutAndADotThereIsWarnedOf) {
+    // 60 rows on a 24-pin printer: two whole passes, and 12 rows the paper would have to
+    // feed a whole pass for, past the foot of the page.
+    RasterPageSpec spec;
+    spec.height = 60;
+    spec.ink = [](unsigned x, unsigned y) { return x == y ? Ink::black : Ink::none; };
+    RasterPageSpec blankTail = spec;
+    blankTail.ink = [](unsigned x, unsigned y) {
+        return x == y && y < 48 ? Ink::black : Ink::none;
+    };
+    const std::string input = fixture("tail.ras");
+    testing_support::writeRaster(input, CUPS_RASTER_WRITE, {spec, blankTail});
+    const auto run = runRaster("pinprint-24pin.ppd", input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("WARNING: page 1: rows 49 to 60 lie below the last whole pass"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("WARNING: page 2"), std::string::npos) << run.err;
+    const auto printed = testing_support::readGraphics(
+        std::span(reinterpret_cast<const std::uint8_t*>(run.out.data()), run.out.size()), 1, 1,
+        false);
+    Dots expected;
+    for (int page = 0; page < 2; ++page) {
+        for (int y = 0; y < 48; ++y) expected.emplace(y, y + 100000 * page, 0);
+    }
+    EXPECT_EQ(printed.dots, expected);
 }
 
 // Faults a raster can have, each refused with one ERROR: line and exit code 1, without a
@@ -290,12 +317,17 @@ TEST(RasterFilter, ACancelledJobEndsWithAWholePageAndTheTrailer) {
     const std::string input = twoFullPages();
     const auto reference = runRaster("pinprint-24pin.ppd", input);
     ASSERT_EQ(reference.exitCode, 0) << reference.err;
-    // The signal comes once the pipe to the printer is full: the filter is inside a page.
+    // The signal comes once the pipe to the printer is full (its content stops growing):
+    // the filter is then inside the first page, waiting to send.
     const auto cancelled = runRaster("pinprint-24pin.ppd", input, [](pid_t filter, int stream) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int waiting = 0; ::ioctl(stream, FIONREAD, &waiting) == 0 && waiting < 60000 &&
-                              std::chrono::steady_clock::now() < deadline;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        int last = -1, steady = 0;
+        while (steady < 20 && std::chrono::steady_clock::now() < deadline) {
+            int waiting = 0;
+            if (::ioctl(stream, FIONREAD, &waiting) != 0) break;
+            steady = waiting == last ? steady + 1 : 0;
+            last = waiting;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ::kill(filter, SIGTERM);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -1,0 +1,86 @@
+// texttopinprint run as CUPS runs it: the text job with the profile of the queue's
+// resolution, and the options of CUPS's text filter where the printer can do them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/cups/filter_runner.hpp"
+#include "tests/support/cli_runner.hpp"
+
+namespace {
+
+std::string textFile(const std::string& name, const std::string& text) {
+    static const std::string folder = testing_support::scratchDirectory("texts");
+    const std::string path = folder + "/" + name;
+    testing_support::writeFile(path, text);
+    return path;
+}
+
+bool has(const std::string& stream, const std::string& bytes) {
+    return stream.find(bytes) != std::string::npos;
+}
+
+TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
+    const std::string twoLines = textFile("two-lines.txt", "one\ntwo\n");
+    std::string longLine;
+    for (int word = 0; word < 60; ++word) longLine += "words ";
+    const std::string wide = textFile("long-line.txt", longLine + "\n");
+    const std::string nul(1, '\0');
+
+    struct Case {
+        const char* name;
+        const char* ppd;
+        const std::string& input;
+        const char* options;
+        std::string present;  // bytes the stream holds
+        std::string absent;   // bytes it does not
+        const char* log;      // a line of the log
+    };
+    const Case cases[] = {
+        {"proportional by default", "pinprint-24pin.ppd", twoLines, "", "\x1bp\x01", "\x1bM",
+         "INFO: printing text with profile lq-180"},
+        {"cpi 12 is fixed pitch", "pinprint-24pin.ppd", twoLines, "cpi=12", "\x1bM", "\x1bp\x01",
+         "INFO:"},
+        {"cpi 17 is no pitch", "pinprint-24pin.ppd", twoLines, "cpi=17", "\x1bp\x01", "\x1bM",
+         "WARNING: cpi 17"},
+        {"lpi 8 on a 9-pin printer", "pinprint-9pin.ppd", twoLines, "lpi=8", "one\r\x1bJ\x1b",
+         "\x1bJ\x24", "INFO:"},
+        {"lpi 8 on a 24-pin printer", "pinprint-24pin.ppd", twoLines, "lpi=8", "one\r\x1bJ\x1e", "",
+         "WARNING: lpi 8"},
+        {"page-left half an inch", "pinprint-24pin.ppd", twoLines, "page-left=36",
+         "\x1bp\x01\x1bl\x05", "", "INFO:"},
+        {"the resolution's profile", "pinprint-24pin.ppd", twoLines, "Resolution=360x180dpi", "one",
+         "", "INFO: printing text with profile lq-360"},
+        {"a long line wraps", "pinprint-24pin.ppd", wide, "", "words\r\x1bJ\x1ewords", "", "INFO:"},
+        {"wrap=false cuts it", "pinprint-24pin.ppd", wide, "wrap=false", "words",
+         "\r\x1bJ\x1e"
+         "words",
+         "INFO:"},
+        {"wrap=maybe", "pinprint-24pin.ppd", twoLines, "wrap=maybe", "one", "",
+         "WARNING: wrap=maybe: not true or false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run =
+            testing_support::runFilter({"texttopinprint", c.ppd, c.input, c.options, {}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(has(run.out, c.present));
+        if (!c.absent.empty()) {
+            EXPECT_FALSE(has(run.out, c.absent));
+        }
+        EXPECT_TRUE(has(run.err, c.log)) << run.err;
+        EXPECT_FALSE(has(run.out, "\x1b*")) << "no bit images";
+    }
+}
+
+TEST(TextFilter, WithoutAPinprintPpdTheJobFailsInOneLine) {
+    const std::string text = textFile("plain.txt", "text\n");
+    const std::string notOurs = textFile("other.ppd", "*PPD-Adobe: \"4.3\"\n*NickName: \"x\"\n");
+    const auto run = testing_support::runFilter({"texttopinprint", notOurs, text, "", {}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(has(run.err, "ERROR: ")) << run.err;
+    EXPECT_TRUE(has(run.err, "names no *pinprintProfile")) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
