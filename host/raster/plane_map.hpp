@@ -32,21 +32,13 @@ class PlaneMap {
         return colour == kEvenColumns ? std::uint8_t{0xAA} : std::uint8_t{0x55};
     }
 
-    // Turns a row of 4-bit colour values (page columns from `firstColumn` on) into the
-    // colour values to draw with, in place.
-    void apply(std::span<std::uint8_t> colours, std::uint32_t firstColumn) const {
-        if (!interleaved_) {
-            for (std::uint8_t& colour : colours) colour &= mask_;
-            return;
-        }
-        std::uint32_t x = firstColumn;
-        for (std::uint8_t& colour : colours) {
-            colour = (colour & 1u) == 0 ? 0 : (x % 2 == 0 ? kEvenColumns : kOddColumns);
-            ++x;
-        }
+    // For a page of more than one ink: turns a row of 4-bit colour values into the colour
+    // values to draw with, in place.
+    void apply(std::span<std::uint8_t> colours) const {
+        for (std::uint8_t& colour : colours) colour &= mask_;
     }
 
-    // The colour values apply() can give, 0 to this.
+    // The colour values a page draws with, 0 to this.
     std::uint8_t largestColour() const { return interleaved_ ? kOddColumns : mask_; }
 
   private:

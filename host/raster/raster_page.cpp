@@ -137,7 +137,7 @@ void RasterPage::drawStrip(DeviceOps& ops, std::uint16_t top, std::uint16_t rows
         if (planes.monochrome()) {
             addMonoRow(y);
         } else {
-            planes.apply(row_, 0);
+            planes.apply(row_);
             addRow(y);
         }
     }
