@@ -27,64 +27,59 @@ RasterPage::RasterPage(RasterCanvas& canvas, ColourRows& rows, std::uint16_t wid
       width_(width),
       height_(height),
       rowBytes_(static_cast<std::uint16_t>((width + 7u) / 8u)),
-      row_(width) {}
+      row_(width),
+      packedRow_(rowBytes_) {}
 
-// One row of a monochrome page: eight pixels to a byte, no search for colours. Each colour
-// value's pattern takes the columns of the byte that the plane map gives it: all of them
-// on a one-plane printer, the even or the odd ones in a two-pass mode.
-void RasterPage::addMonoRow(std::uint32_t stripRow) {
-    const PlaneMap& planes = canvas_.planes();
-    const std::uint8_t largest = planes.largestColour();
-    std::array<std::uint8_t, kMonoColours + 1> masks{};
-    std::array<std::uint8_t*, kMonoColours + 1> out{};
-    std::array<std::uint32_t, kMonoColours + 1> first{}, last{};
-    for (std::uint8_t colour = 1; colour <= largest; ++colour) {
-        masks[colour] = planes.columnMask(colour);
-        out[colour] = bits_[colour] + std::size_t{stripRow} * rowBytes_;
-        first[colour] = rowBytes_;
-    }
+// Eight pixels of a monochrome row to a byte, the leftmost in the most significant bit: bit
+// 0 of a pixel's colour is its dot.
+void RasterPage::packRow(std::uint8_t* out) const {
     for (std::uint32_t byte = 0; byte < rowBytes_; ++byte) {
         const std::uint32_t x = byte * 8;
         const std::uint32_t count = std::min<std::uint32_t>(8, width_ - x);
         unsigned packed = 0;
         for (std::uint32_t i = 0; i < count; ++i) packed |= (row_[x + i] & 1u) << (7 - i);
-        for (std::uint8_t colour = 1; colour <= largest; ++colour) {
-            const auto dots = static_cast<std::uint8_t>(packed & masks[colour]);
-            out[colour][byte] = dots;
-            if (dots != 0) {
-                first[colour] = std::min(first[colour], byte);
-                last[colour] = byte;
-            }
-        }
+        out[byte] = static_cast<std::uint8_t>(packed);
+    }
+}
+
+// One row of a monochrome page, packed by the source or here. On a one-plane printer it
+// goes straight into colour 1's pattern; in a two-pass mode the plane map's column masks
+// split it into the patterns of the even and the odd columns.
+bool RasterPage::addMonoRow(std::uint32_t stripRow, bool sourcePacks) {
+    const PlaneMap& planes = canvas_.planes();
+    const std::uint8_t largest = planes.largestColour();
+    const std::size_t rowStart = std::size_t{stripRow} * rowBytes_;
+    std::uint8_t* packed = largest == 1 ? bits_[1] + rowStart : packedRow_.data();
+    if (sourcePacks) {
+        if (!rows_.nextPacked(std::span(packed, rowBytes_))) return false;
+    } else {
+        if (!rows_.next(row_)) return false;
+        packRow(packed);
+    }
+    if (largest == 1) {
+        extendMono(1, stripRow, packed);
+        return true;
     }
     for (std::uint8_t colour = 1; colour <= largest; ++colour) {
-        if (first[colour] == rowBytes_) continue;
-        Extent& extent = extents_[colour];
-        if (!extent.used) extent = {stripRow, stripRow, first[colour], last[colour], true};
-        extent.lastRow = stripRow;
-        extent.firstByte = std::min(extent.firstByte, first[colour]);
-        extent.lastByte = std::max(extent.lastByte, last[colour]);
+        const std::uint8_t mask = planes.columnMask(colour);
+        std::uint8_t* out = bits_[colour] + rowStart;
+        for (std::uint32_t byte = 0; byte < rowBytes_; ++byte) {
+            out[byte] = static_cast<std::uint8_t>(packed[byte] & mask);
+        }
+        extendMono(colour, stripRow, out);
     }
+    return true;
 }
 
-// One row of a monochrome strip from a source that packs its rows itself.
-void RasterPage::addPackedRow(std::uint32_t stripRow) {
-    std::uint8_t* out = bits_[1] + std::size_t{stripRow} * rowBytes_;
-    if (!rows_.nextPacked(std::span(out, rowBytes_))) {
-        failed_ = true;
-        return;
-    }
-    extendMono(stripRow, out);
-}
-
-// Widens colour 1's extent by a packed row's first and last bytes that hold a dot.
-void RasterPage::extendMono(std::uint32_t stripRow, const std::uint8_t* bits) {
+// Widens colour value `colour`'s extent by a packed row's first and last bytes that hold
+// a dot.
+void RasterPage::extendMono(std::uint8_t colour, std::uint32_t stripRow, const std::uint8_t* bits) {
     std::uint32_t first = 0;
     while (first < rowBytes_ && bits[first] == 0) ++first;
     if (first == rowBytes_) return;
     std::uint32_t last = rowBytes_ - 1;
     while (bits[last] == 0) --last;
-    Extent& extent = extents_[1];
+    Extent& extent = extents_[colour];
     if (!extent.used) extent = {stripRow, stripRow, first, last, true};
     extent.lastRow = stripRow;
     extent.firstByte = std::min(extent.firstByte, first);
@@ -121,25 +116,22 @@ void RasterPage::drawStrip(DeviceOps& ops, std::uint16_t top, std::uint16_t rows
         if (!planes.monochrome()) std::memset(bits_[colour], 0, bytes);
         extents_[colour].used = false;
     }
-    const bool packed = largest == 1 && rows_.packed();
+    const bool sourcePacks = planes.monochrome() && rows_.packed();
     for (std::uint32_t y = 0; y < stripRows; ++y) {
-        if (packed) {
-            addPackedRow(y);
-            if (failed_) return;
-            ++rowsTaken_;
-            continue;
-        }
-        if (!rows_.next(row_)) {
-            failed_ = true;
-            return;
-        }
-        ++rowsTaken_;
         if (planes.monochrome()) {
-            addMonoRow(y);
+            if (!addMonoRow(y, sourcePacks)) {
+                failed_ = true;
+                return;
+            }
         } else {
+            if (!rows_.next(row_)) {
+                failed_ = true;
+                return;
+            }
             planes.apply(row_);
             addRow(y);
         }
+        ++rowsTaken_;
     }
 
     // A full-width pattern of the strip's rows; each fill starts at its area's first row

@@ -89,12 +89,11 @@ class RasterPage : public PageSource {
         std::uint32_t firstRow, lastRow, firstByte, lastByte;
         bool used;
     };
-    // The colour values of a monochrome page: 1, or 1 and 2 in a two-pass mode.
-    static constexpr std::uint8_t kMonoColours = 2;
     void addRow(std::uint32_t stripRow);
-    void addMonoRow(std::uint32_t stripRow);
-    void addPackedRow(std::uint32_t stripRow);
-    void extendMono(std::uint32_t stripRow, const std::uint8_t* bits);
+    // False when the source fails.
+    bool addMonoRow(std::uint32_t stripRow, bool sourcePacks);
+    void packRow(std::uint8_t* out) const;
+    void extendMono(std::uint8_t colour, std::uint32_t stripRow, const std::uint8_t* bits);
 
     RasterCanvas& canvas_;
     ColourRows& rows_;
@@ -102,6 +101,7 @@ class RasterPage : public PageSource {
     std::uint32_t height_;
     std::uint16_t rowBytes_;
     std::vector<std::uint8_t> row_;
+    std::vector<std::uint8_t> packedRow_;   // a two-pass row, packed before it is split
     std::array<std::uint8_t*, 16> bits_{};  // each colour value's pattern for this strip
     std::array<Extent, 16> extents_{};
     std::uint32_t rowsTaken_ = 0;

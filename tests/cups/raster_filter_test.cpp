@@ -68,6 +68,7 @@ struct DotCase {
     unsigned resolution[2];
     bool colour;
     int rowsPerFeedUnit[2];  // raster rows per ESC J unit
+    bool twoPass = false;    // each line in two passes of alternate columns
 };
 
 class RasterDots : public ::testing::TestWithParam<DotCase> {};
@@ -100,6 +101,13 @@ TEST_P(RasterDots, TheStreamPrintsTheRastersDots) {
     EXPECT_EQ(printed.pages, 1);
     EXPECT_EQ(printed.dots, dotsOf(spec, c.colour));
     EXPECT_EQ(run.out, firstPage + firstPage) << "both pages print alike";
+    if (c.twoPass) {
+        for (const auto& command : printed.commands) {
+            ASSERT_FALSE(command.dots.empty());
+            const int parity = command.dots.begin()->first % 2;
+            for (const auto& [x, y] : command.dots) ASSERT_EQ(x % 2, parity) << "dot " << x;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rasters, RasterDots,
@@ -135,6 +143,24 @@ INSTANTIATE_TEST_SUITE_P(Rasters, RasterDots,
                                                    {120, 72},
                                                    false,
                                                    {1, 3}},
+                                           DotCase{"k1_v3_two_pass",
+                                                   CUPS_CSPACE_K,
+                                                   1,
+                                                   CUPS_RASTER_WRITE,
+                                                   "pinprint-24pin-2pass.ppd",
+                                                   {360, 180},
+                                                   false,
+                                                   {1, 1},
+                                                   true},
+                                           DotCase{"w8_v2_9pin_two_pass",
+                                                   CUPS_CSPACE_W,
+                                                   8,
+                                                   CUPS_RASTER_WRITE_COMPRESSED,
+                                                   "pinprint-9pin.ppd",
+                                                   {240, 72},
+                                                   false,
+                                                   {1, 3},
+                                                   true},
                                            DotCase{"cmyk8_v2",
                                                    CUPS_CSPACE_CMYK,
                                                    8,
