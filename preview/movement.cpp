@@ -65,15 +65,17 @@ bool setLeftMargin(Printer& printer, ByteReader& in, std::size_t offset) {
 }
 
 // ESC Q n: the right margin, n columns from the left edge. The picture is as wide as the
-// paper it sets (or wider where dots land further right).
+// paper the margin marks, no wider than the 8-inch carriage (streams send ESC Q 255 for "as
+// wide as it goes"), and wider only where dots land further right.
 bool setRightMargin(Printer& printer, ByteReader& in, std::size_t offset) {
     auto n = printer.parameters(in, 1, offset, "ESC Q");
     if (!n) return false;
     if ((*n)[0] == 0) return true;
+    const std::int64_t carriage = kDefaultPaperInches * printer.options.grid.horizontalDpi;
     const std::int64_t width =
         printer.columnOf((*n)[0] * columnWidth(printer.state, printer.family));
     printer.pages.setPaperWidth(
-        static_cast<std::uint32_t>(std::clamp<std::int64_t>(width, 1, kMaxPictureWidth)));
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(width, 1, carriage)));
     return true;
 }
 

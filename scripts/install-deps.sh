@@ -10,7 +10,9 @@ packages=(cmake make g++ clang libclang-rt-14-dev libcli11-dev libtomlplusplus-d
           # The CUPS filters' tests run a private cupsd with the system's filters (PDF and
           # pictures to raster through Ghostscript); cups brings rastertoepson, which the
           # raster benchmark runs against; dpkg-dev finds the package's library dependencies.
-          cups-daemon cups-client cups-filters ghostscript cups dpkg-dev)
+          cups-daemon cups-client cups-filters ghostscript cups dpkg-dev
+          # scripts/make_preview_fixtures.py builds the 9-pin and 24-pin PPDs with ppdc.
+          cups-ppdc)
 
 missing=()
 for package in "${packages[@]}"; do
