@@ -26,10 +26,16 @@ for reader in $targets; do
     log="$build/logs/$reader.log"
     mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
     echo "fuzzing $reader for $seconds s"
+    # libcups takes a line buffer of the header's bytes per line (up to 4 GiB) before our
+    # checks see the header; the memory is never touched, so only the RSS limit (2 GiB, the
+    # default) stands for that target, not libFuzzer's limit on a single malloc.
+    flags=()
+    if [ "$reader" = cups_raster ]; then flags=(-malloc_limit_mb=4200); fi
     status=0
     # A single input taking more than 25 s counts as a hang.
     "$build/bin/fuzz_$reader" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
-        -artifact_prefix="$crashes/" "$corpus" "tests/inputs/$reader" >"$log" 2>&1 || status=$?
+        "${flags[@]}" -artifact_prefix="$crashes/" "$corpus" "tests/inputs/$reader" >"$log" 2>&1 ||
+        status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
     found=$(find "$crashes" -type f | wc -l)
