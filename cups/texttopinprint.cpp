@@ -1,8 +1,9 @@
 // texttopinprint: the CUPS filter for text/plain jobs. The text prints in the printer's own
 // fonts through the text job, with the profile the queue's PPD names for the chosen
 // resolution, and the cpi, lpi, page-left, page-right and wrap options of CUPS's text
-// filter where the printer can do them.
+// filter where the printer can do them. It makes the job's copies itself.
 #include <string>
+#include <vector>
 
 #include "cups/filter_arguments.hpp"
 #include "host/cups/ppd_profiles.hpp"
@@ -57,7 +58,15 @@ int run(const filter::FilterArguments& arguments) {
             options.retry = context.options.retry;
             options.wrap = filter::booleanOption(arguments, "wrap").value_or(true);
             options.page = pageOptions(arguments);
-            return host::printText(context.host, context.profile, text, options, &context.warnings);
+            // The PPDs say cupsManualCopies: each copy starts on a page of its own.
+            host::JobOutcome outcome;
+            for (int copy = 0; copy < arguments.copies; ++copy) {
+                std::vector<std::string> warnings;
+                outcome = host::printText(context.host, context.profile, text, options,
+                                          copy == 0 ? &context.warnings : &warnings);
+                if (outcome.kind != host::JobOutcome::Kind::done) break;
+            }
+            return outcome;
         });
     }
     for (const std::string& warning : report.warnings) filter::logLine("WARNING", warning);

@@ -170,6 +170,9 @@ def write_ppd(stem, model, colour, members, version):
         "*LandscapeOrientation: Plus90",
         '*TTRasterizer: Type42',
         "*cupsVersion: 2.4",
+        # Copies are made before the printer: pdftopdf and imagetoraster repeat the pages of
+        # a document or a picture, texttopinprint prints its text again.
+        "*cupsManualCopies: True",
         "*cupsLanguages: \"en\"",
     ]
     for source, cost, program in FILTERS:

@@ -157,6 +157,8 @@ TEST_F(CupsQueue, TextGoesThroughTheTextFilterInThePrintersFonts) {
     EXPECT_NE(stream.find("Gr\x1bR\x02}\x1bR\x00"), std::string::npos) << "ü as German }";
     EXPECT_NE(stream.find("\x1bR\x03#"), std::string::npos) << "£ as UK #";
     EXPECT_EQ(stream.find("\x1b*"), std::string::npos) << "no bit images";
+    // CUPS leaves the copies to the filter, which prints the text again.
+    EXPECT_EQ(printThrough("pinprint-24pin.ppd", text, "-n 2"), stream + stream);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ FilterRun runFilter(const FilterCall& call) {
         ::dup2(err, STDERR_FILENO);
         ::close(stream[0]);
         ::setenv("PPD", ppd.c_str(), 1);
-        ::execl(program.c_str(), call.filter.c_str(), "1", "user", "title", "1",
+        ::execl(program.c_str(), call.filter.c_str(), "1", "user", "title", call.copies.c_str(),
                 call.options.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }

@@ -25,6 +25,7 @@ struct FilterCall {
     // Called once the filter has put its first bytes on the stream, with the stream still
     // unread: a test may stall the reader or signal the filter here.
     std::function<void(pid_t filter, int stream)> whileRunning;
+    std::string copies = "1";
 };
 
 FilterRun runFilter(const FilterCall& call);

@@ -73,6 +73,16 @@ TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
     }
 }
 
+TEST(TextFilter, MakesTheCopiesEachOnPagesOfItsOwn) {
+    const std::string text = textFile("copies.txt", "copy\n");
+    const auto one =
+        testing_support::runFilter({"texttopinprint", "pinprint-24pin.ppd", text, "", {}});
+    const auto three =
+        testing_support::runFilter({"texttopinprint", "pinprint-24pin.ppd", text, "", {}, "3"});
+    ASSERT_EQ(three.exitCode, 0) << three.err;
+    EXPECT_EQ(three.out, one.out + one.out + one.out);
+}
+
 TEST(TextFilter, WithoutAPinprintPpdTheJobFailsInOneLine) {
     const std::string text = textFile("plain.txt", "text\n");
     const std::string notOurs = textFile("other.ppd", "*PPD-Adobe: \"4.3\"\n*NickName: \"x\"\n");
