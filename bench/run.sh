@@ -10,3 +10,8 @@ for program in "$build"/bin/*_bench; do
     echo "== $name"
     "$program" --benchmark_out="$out/$name.json" --benchmark_out_format=json
 done
+# The CUPS raster filter against CUPS's rastertoepson, whole processes (Debian's cups package).
+if [ -x /usr/lib/cups/filter/rastertoepson ] && [ -x "$build/bin/rastertopinprint" ]; then
+    echo "== cups_filter_bench"
+    python3 "$(dirname "$0")/cups_filter_bench.py" "$build" | tee "$out/cups_filter_bench.txt"
+fi
