@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cups/filter_arguments.hpp"
+#include "cups/memory_cap.hpp"
 #include "host/cups/ppd_profiles.hpp"
 #include "host/cups/raster_job.hpp"
 #include "host/cups/raster_reader.hpp"
@@ -105,6 +106,7 @@ int run(const filter::FilterArguments& arguments) {
 
 int main(int argc, char** argv) {
     handleSignals();
+    filter::capMemory();
     const auto arguments = filter::parseFilterArguments(argc, argv);
     if (!arguments) return filter::kExitFailed;
     return run(*arguments);

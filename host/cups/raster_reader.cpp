@@ -36,8 +36,9 @@ RasterReader::Next RasterReader::nextPage(RasterFormat* format, std::string* err
         if (ended_) return Next::end;
         const char* reason = cupsRasterErrorString();
         *error = where + "libcups refused the page header" +
-                 (reason != nullptr && *reason != '\0' ? std::string(": ") + reason
-                                                       : std::string(" (a zero size?)"));
+                 (reason != nullptr && *reason != '\0'
+                      ? std::string(": ") + reason
+                      : std::string(" (a size of 0, or lines too long to hold)"));
         return Next::bad;
     }
     ++page_;

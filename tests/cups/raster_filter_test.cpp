@@ -239,6 +239,13 @@ TEST(RasterFilter, BadRastersEndInOneErrorLine) {
     zeroWidth.cupsBytesPerLine = 0;
     cups_page_header2_t tall = valid;
     tall.cupsHeight = 4'000'000'000u;
+    // A line of 4 GB: libcups would reserve it when it reads the header.
+    cups_page_header2_t wide = valid;
+    wide.cupsColorSpace = CUPS_CSPACE_CMYK;
+    wide.cupsBitsPerColor = 8;
+    wide.cupsBitsPerPixel = 32;
+    wide.cupsWidth = 1'000'000'000u;
+    wide.cupsBytesPerLine = 4'000'000'000u;
     cups_page_header2_t rgb = valid;
     rgb.cupsColorSpace = CUPS_CSPACE_RGB;
     rgb.cupsBitsPerColor = 8;
@@ -273,6 +280,9 @@ TEST(RasterFilter, BadRastersEndInOneErrorLine) {
          "page 2: libcups refused the page header", true},
         {"tall", [&](const std::string& path) { testing_support::writeRawRaster(path, {tall}, 4); },
          "page 1: cupsHeight 4000000000: a page is 1 to 65535 rows high", false},
+        {"four-gigabyte-line",
+         [&](const std::string& path) { testing_support::writeRawRaster(path, {wide}, 0); },
+         "page 1: ", false},
         {"rgb", [&](const std::string& path) { testing_support::writeRawRaster(path, {rgb}, 4); },
          "page 1: cupsColorSpace 1: only K, W, sW and CMYK rasters print", false},
         {"cmyk-on-mono",
