@@ -2,6 +2,8 @@
 // 9-pin printers' nine-dot graphics. Each column is a few bytes, the top pin in bit 7 of
 // the first; columns lie 1/density inch apart, and the head moves past them.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <vector>
 
 #include "preview/printer.hpp"
@@ -47,6 +49,56 @@ struct ColumnLayout {
     Units dotStep;     // down the column
 };
 
+// Columns that all land on the picture: each row of each plane is found once, and only the
+// set bits are visited.
+void drawInside(Printer& printer, std::span<const std::uint8_t> data, const ColumnLayout& layout,
+                const std::vector<std::int64_t>& rows, int lowest) {
+    std::array<std::vector<std::uint8_t*>, kPlanes> planeRows;
+    int planes = 0;
+    for (int plane = 0; plane < kPlanes; ++plane) {
+        if ((printer.state.colour & (1u << plane)) == 0) continue;
+        for (int dot = 0; dot <= lowest; ++dot) {
+            planeRows[planes].push_back(
+                printer.pages.canvas().row(plane, static_cast<std::uint32_t>(rows[dot])));
+        }
+        ++planes;
+    }
+    const Units x0 = printer.state.x;
+    const std::size_t columns = data.size() / layout.bytesPerColumn;
+    for (std::size_t c = 0; c < columns; ++c) {
+        const std::int64_t column =
+            printer.columnOf(x0 + static_cast<Units>(c) * layout.columnStep);
+        const std::size_t byte = static_cast<std::size_t>(column >> 3);
+        const auto mask = static_cast<std::uint8_t>(0x80 >> (column & 7));
+        const std::uint8_t* bytes = data.data() + c * layout.bytesPerColumn;
+        for (int k = 0; k < layout.bytesPerColumn; ++k) {
+            for (std::uint8_t bits = bytes[k]; bits != 0;) {
+                const int bit = std::countl_zero(bits);
+                bits = static_cast<std::uint8_t>(bits & ~(0x80 >> bit));
+                const int dot = 8 * k + bit;
+                if (dot > lowest) break;
+                for (int p = 0; p < planes; ++p) planeRows[p][dot][byte] |= mask;
+            }
+        }
+    }
+}
+
+// Columns partly off the picture: every dot is checked.
+void drawClipped(Printer& printer, std::span<const std::uint8_t> data, const ColumnLayout& layout,
+                 const std::vector<std::int64_t>& rows, std::size_t offset) {
+    const Units x0 = printer.state.x;
+    const std::size_t columns = data.size() / layout.bytesPerColumn;
+    for (std::size_t c = 0; c < columns; ++c) {
+        const std::int64_t column =
+            printer.columnOf(x0 + static_cast<Units>(c) * layout.columnStep);
+        const std::uint8_t* bytes = data.data() + c * layout.bytesPerColumn;
+        for (int dot = 0; dot < layout.dots; ++dot) {
+            if ((bytes[dot >> 3] & (0x80 >> (dot & 7))) == 0) continue;
+            if (printer.keepsDot(column, rows[dot], offset)) printer.setDot(column, rows[dot]);
+        }
+    }
+}
+
 // Draws the whole columns `data` holds at the head and moves the head past all `columns`.
 bool drawColumns(Printer& printer, std::span<const std::uint8_t> data, std::uint32_t columns,
                  const ColumnLayout& layout, std::size_t offset) {
@@ -79,16 +131,11 @@ bool drawColumns(Printer& printer, std::span<const std::uint8_t> data, std::uint
                            offset)) {
             return false;
         }
-        for (std::size_t c = 0; c < last; ++c) {
-            const std::int64_t column =
-                printer.columnOf(x0 + static_cast<Units>(c) * layout.columnStep);
-            const std::uint8_t* bytes = data.data() + c * layout.bytesPerColumn;
-            for (int dot = 0; dot < layout.dots; ++dot) {
-                if ((bytes[dot >> 3] & (0x80 >> (dot & 7))) == 0) continue;
-                if (printer.keepsDot(column, rows[dot], offset)) {
-                    printer.setDot(column, rows[dot]);
-                }
-            }
+        const std::int64_t lastPixel = printer.columnOf(x0 + lastColumn * layout.columnStep);
+        if (rows[0] >= 0 && lastPixel < kMaxPictureWidth) {
+            drawInside(printer, data.first(last * layout.bytesPerColumn), layout, rows, lowest);
+        } else {
+            drawClipped(printer, data.first(last * layout.bytesPerColumn), layout, rows, offset);
         }
     }
     printer.moveHeadTo(x0 + static_cast<Units>(columns) * layout.columnStep);

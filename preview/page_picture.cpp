@@ -1,4 +1,5 @@
 // Reading a finished page's dots.
+#include <algorithm>
 #include <bit>
 
 #include "preview/preview.hpp"
@@ -11,7 +12,12 @@ bool PagePicture::dot(Plane plane, std::uint32_t x, std::uint32_t y) const {
 }
 
 bool PagePicture::inked(Plane plane) const {
-    return countDots(plane) > 0;
+    const std::vector<std::uint8_t>& bits = planes_[static_cast<int>(plane)];
+    const std::size_t rows = std::min(storedRows_, height_);
+    return std::any_of(bits.begin(),
+                       bits.begin() + static_cast<std::ptrdiff_t>(
+                                          std::min(bits.size(), rows * std::size_t{rowBytes_})),
+                       [](std::uint8_t byte) { return byte != 0; });
 }
 
 const std::uint8_t* PagePicture::row(Plane plane, std::uint32_t y) const {
