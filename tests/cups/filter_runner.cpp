@@ -32,7 +32,7 @@ FilterRun runFilter(const FilterCall& call) {
     if (::pipe(stream) != 0) return run;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int input = ::open(call.input.c_str(), O_RDONLY);
+        const int input = ::open(call.inputAsArgument ? "/dev/null" : call.input.c_str(), O_RDONLY);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(input, STDIN_FILENO);
         ::dup2(stream[1], STDOUT_FILENO);
@@ -40,7 +40,9 @@ FilterRun runFilter(const FilterCall& call) {
         ::close(stream[0]);
         ::setenv("PPD", ppd.c_str(), 1);
         ::execl(program.c_str(), call.filter.c_str(), "1", "user", "title", call.copies.c_str(),
-                call.options.c_str(), static_cast<char*>(nullptr));
+                call.options.c_str(),
+                call.inputAsArgument ? call.input.c_str() : static_cast<char*>(nullptr),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(stream[1]);

@@ -26,6 +26,7 @@ struct FilterCall {
     // unread: a test may stall the reader or signal the filter here.
     std::function<void(pid_t filter, int stream)> whileRunning;
     std::string copies = "1";
+    bool inputAsArgument = false;  // name the input as the sixth argument, not on stdin
 };
 
 FilterRun runFilter(const FilterCall& call);

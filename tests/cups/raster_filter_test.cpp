@@ -101,6 +101,9 @@ TEST_P(RasterDots, TheStreamPrintsTheRastersDots) {
     EXPECT_EQ(printed.pages, 1);
     EXPECT_EQ(printed.dots, dotsOf(spec, c.colour));
     EXPECT_EQ(run.out, firstPage + firstPage) << "both pages print alike";
+    FilterCall named{"rastertopinprint", c.ppd, input, "", {}};
+    named.inputAsArgument = true;
+    EXPECT_TRUE(testing_support::runFilter(named).out == run.out) << "the file named as argument 6";
     if (c.twoPass) {
         for (const auto& command : printed.commands) {
             ASSERT_FALSE(command.dots.empty());
