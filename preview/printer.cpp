@@ -22,17 +22,20 @@ std::optional<std::span<const std::uint8_t>> Printer::parameters(ByteReader& in,
     return bytes;
 }
 
+// Asked for every dot: the warnings are made once, not for each dot passed over, which
+// made a line of large glyphs far right take seconds.
 bool Printer::keepsDot(std::int64_t column, std::int64_t row, std::size_t offset) {
     if (row < 0) {
-        diagnostics.warnOnce("above", offset,
-                             "dots above the top of the page (after a reverse feed) are not "
-                             "shown");
+        static const std::string above =
+            "dots above the top of the page (after a reverse feed) are not shown";
+        diagnostics.warnOnce("above", offset, above);
         return false;
     }
     if (column >= kMaxPictureWidth) {
-        diagnostics.warnOnce("right", offset,
-                             "dots further right than " + std::to_string(kMaxPictureWidth) +
-                                 " dots, the widest picture, are not shown");
+        static const std::string right = "dots further right than " +
+                                         std::to_string(kMaxPictureWidth) +
+                                         " dots, the widest picture, are not shown";
+        diagnostics.warnOnce("right", offset, right);
         return false;
     }
     return column >= 0;
