@@ -117,6 +117,8 @@ const Glyph* GlyphRenderer::glyph(const GlyphStyle& style, char32_t code, int wi
 }
 
 std::optional<int> GlyphRenderer::serifWidth(char32_t code) {
+    if (auto known = serifWidths_.find(code); known != serifWidths_.end()) return known->second;
+    std::optional<int>& width = serifWidths_[code];
     FT_Face typeface = face({Typeface::Serif, false, false});
     if (typeface == nullptr) return std::nullopt;
     FT_UInt index = FT_Get_Char_Index(typeface, code);
@@ -124,17 +126,21 @@ std::optional<int> GlyphRenderer::serifWidth(char32_t code) {
     if (FT_Load_Glyph(typeface, index, FT_LOAD_NO_SCALE) != 0) return std::nullopt;
     const double perEm = kPoints / kPointsPerInch * kWidthUnitsPerInch / typeface->units_per_EM;
     // Halves to even, as the script that made the bundled table rounds.
-    const long width = std::lrint(typeface->glyph->advance.x * perEm);
-    return static_cast<int>(std::clamp<long>(width, 1, kMostTableWidth));
+    const long rounded = std::lrint(typeface->glyph->advance.x * perEm);
+    width = static_cast<int>(std::clamp<long>(rounded, 1, kMostTableWidth));
+    return width;
 }
 
 std::optional<std::int64_t> GlyphRenderer::monoAdvance() {
+    if (monoAdvance_) return *monoAdvance_;
+    monoAdvance_.emplace();
     FT_Face typeface = face({Typeface::Mono, false, false});
     if (typeface == nullptr) return std::nullopt;
     const FT_UInt index = FT_Get_Char_Index(typeface, 'M');
     if (index == 0 || FT_Load_Glyph(typeface, index, FT_LOAD_NO_SCALE) != 0) return std::nullopt;
-    return std::llround(typeface->glyph->advance.x * kPoints / kPointsPerInch * kUnitsPerInch /
-                        typeface->units_per_EM);
+    *monoAdvance_ = std::llround(typeface->glyph->advance.x * kPoints / kPointsPerInch *
+                                 kUnitsPerInch / typeface->units_per_EM);
+    return *monoAdvance_;
 }
 
 }  // namespace preview

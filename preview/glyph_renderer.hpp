@@ -65,6 +65,8 @@ class GlyphRenderer {
     std::uint32_t verticalDpi_;
     std::unique_ptr<Faces> faces_;
     std::map<Key, std::optional<Glyph>> cache_;
+    std::map<char32_t, std::optional<int>> serifWidths_;
+    std::optional<std::optional<std::int64_t>> monoAdvance_;
     std::string problem_;
 };
 

@@ -1,5 +1,5 @@
 // Moves across the line: CR, HT, BS, ESC $ (absolute), ESC \ (relative), tab stops and
-// margins.
+// margins, and the 9-pin printers' skips (ESC f) and tab increments (ESC e).
 #include <algorithm>
 
 #include "preview/printer.hpp"
@@ -8,7 +8,6 @@ namespace preview {
 
 namespace {
 
-constexpr int kMostTabStops = 32;
 constexpr std::uint8_t kListEnd = 0x00;  // NUL ends an ESC D or ESC B list
 
 // ESC $ counts 1/60 inch; ESC \ 1/120 inch in draft and 1/180 in letter quality on 24-pin
@@ -79,6 +78,40 @@ bool setRightMargin(Printer& printer, ByteReader& in, std::size_t offset) {
     return true;
 }
 
+// ESC e m n: tab stops every n columns (m = 0) or vertical tabs every n lines (m = 1).
+bool tabIncrements(Printer& printer, ByteReader& in, std::size_t offset) {
+    auto p = printer.parameters(in, 2, offset, "ESC e");
+    if (!p) return false;
+    const std::uint8_t every = (*p)[1];
+    if (every == 0) return true;
+    PrinterState& state = printer.state;
+    if (((*p)[0] & 1) == 0) {
+        state.tabStops.clear();
+        const Units column = columnWidth(state, printer.family);
+        for (Units i = 1; i <= Units{kMostTabStops}; ++i)
+            state.tabStops.push_back(i * every * column);
+    } else {
+        state.verticalTabs.clear();
+        for (Units i = 1; i <= Units{kMostVerticalTabs}; ++i) {
+            state.verticalTabs.push_back(i * every * state.lineSpacing);
+        }
+    }
+    return true;
+}
+
+// ESC f m n: skip n spaces across (m = 0) or n lines down (m = 1).
+bool skip(Printer& printer, ByteReader& in, std::size_t offset) {
+    auto p = printer.parameters(in, 2, offset, "ESC f");
+    if (!p) return false;
+    const std::uint8_t count = (*p)[1];
+    if (((*p)[0] & 1) == 0) {
+        printer.moveHeadTo(printer.state.x + count * fixedAdvance(printer.state, printer.family));
+        return true;
+    }
+    printer.state.x = printer.state.leftMargin;
+    return printer.pages.moveTo(printer.pages.y() + count * printer.state.lineSpacing, offset);
+}
+
 void tab(Printer& printer) {
     const Units along = printer.state.x - printer.state.leftMargin;
     const auto& stops = printer.state.tabStops;
@@ -101,6 +134,8 @@ void addMovementCommands(EscapeTable& table) {
     table['D'] = setTabStops;
     table['l'] = setLeftMargin;
     table['Q'] = setRightMargin;
+    table['e'] = tabIncrements;
+    table['f'] = skip;
 }
 
 bool runHorizontalControl(Printer& printer, std::uint8_t code) {

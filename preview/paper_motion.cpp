@@ -8,8 +8,6 @@ namespace preview {
 
 namespace {
 
-constexpr int kMostVerticalTabs = 16;
-
 bool feedTo(Printer& printer, Units y, std::size_t offset) {
     return printer.pages.moveTo(y, offset);
 }

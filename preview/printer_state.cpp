@@ -5,7 +5,6 @@ namespace preview {
 namespace {
 
 constexpr int kDefaultTabColumns = 8;  // a tab stop every eight columns
-constexpr int kDefaultTabStops = 32;
 
 }  // namespace
 
@@ -15,7 +14,7 @@ void resetPrinter(PrinterState& state, Family family) {
     state.x = x;
     state.letterQuality = family == Family::TwentyFourPin;
     const Units column = columnWidth(state, family);
-    for (int i = 1; i <= kDefaultTabStops; ++i) {
+    for (Units i = 1; i <= Units{kMostTabStops}; ++i) {
         state.tabStops.push_back(column * kDefaultTabColumns * i);
     }
 }

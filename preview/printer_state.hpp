@@ -24,6 +24,10 @@ constexpr unsigned kBlackBit = 1u << 3;
 constexpr int kItalicTable = 0;
 constexpr int kGraphicsTable = 1;
 
+// A printer keeps at most this many tab stops (ESC D) and vertical tabs (ESC B).
+constexpr std::size_t kMostTabStops = 32;
+constexpr std::size_t kMostVerticalTabs = 16;
+
 struct PrinterState {
     Units x = 0;  // the head across the paper, from the origin
     Units leftMargin = 0;

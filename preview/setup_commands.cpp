@@ -91,8 +91,6 @@ void addSetupCommands(EscapeTable& table) {
          {'U', 'N', 'k', 'S', 'q', 'a', 's', 'i', 'I', 'm', '/', '\x19', '%', 'w', 'h'}) {
         table[command] = passOver<1>;
     }
-    table['e'] = passOver<2>;  // tab increments
-    table['f'] = passOver<2>;  // horizontal or vertical skip
     table[':'] = passOver<3>;  // copy the ROM characters
     table['b'] = channelTabs;
     table['&'] = userCharacters;
