@@ -144,3 +144,22 @@ std::optional<std::int64_t> GlyphRenderer::monoAdvance() {
 }
 
 }  // namespace preview
+
+namespace preview {
+
+std::optional<std::int64_t> GlyphRenderer::ascent() {
+    if (ascent_) return *ascent_;
+    ascent_.emplace();
+    std::optional<std::int64_t> tallest;
+    for (Typeface typeface : {Typeface::Mono, Typeface::Serif}) {
+        FT_Face opened = face({typeface, false, false});
+        if (opened == nullptr) continue;
+        const std::int64_t reach = std::llround(opened->ascender * kPoints / kPointsPerInch *
+                                                kUnitsPerInch / opened->units_per_EM);
+        tallest = std::max(tallest.value_or(0), reach);
+    }
+    *ascent_ = tallest;
+    return tallest;
+}
+
+}  // namespace preview

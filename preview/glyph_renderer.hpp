@@ -50,6 +50,9 @@ class GlyphRenderer {
     std::optional<int> serifWidth(char32_t code);
     // The advance of Liberation Mono's characters, in 1/21600 inch.
     std::optional<std::int64_t> monoAdvance();
+    // How far above the baseline the tallest character of either face reaches, in 1/21600
+    // inch: characters hang this far below the head's top pin, so none is cut off there.
+    std::optional<std::int64_t> ascent();
 
     // Why a face could not be used, for the first face that could not; empty when all could.
     const std::string& problem() const { return problem_; }
@@ -67,6 +70,7 @@ class GlyphRenderer {
     std::map<Key, std::optional<Glyph>> cache_;
     std::map<char32_t, std::optional<int>> serifWidths_;
     std::optional<std::optional<std::int64_t>> monoAdvance_;
+    std::optional<std::optional<std::int64_t>> ascent_;
     std::string problem_;
 };
 

@@ -9,11 +9,15 @@ namespace preview {
 
 namespace {
 
-// The characters stand in the head's pin span (24 x 1/180 inch, or 9 x 1/72), baseline at
-// 7/9 of it, as a 9-pin printer puts it under its seventh pin, and the underline at 8/9.
-Units pinSpan(Family family) {
-    return family == Family::TwentyFourPin ? 24 * inchOver(180) : 9 * inchOver(72);
+// Where characters stand below the head's top pin when the fonts cannot say: 7/9 of the
+// pin span (24 x 1/180 inch, or 9 x 1/72), as a 9-pin printer puts its baseline under its
+// seventh pin.
+Units fallbackAscent(Family family) {
+    return (family == Family::TwentyFourPin ? 24 * inchOver(180) : 9 * inchOver(72)) * 7 / 9;
 }
+
+// The underline lies this far below the baseline.
+constexpr Units kUnderlineDrop = inchOver(72);
 
 constexpr int kPerMille = 1000;
 constexpr std::uint32_t kUnderlinesPerInch = 90;  // an underline is 1/90 inch thick
@@ -23,6 +27,10 @@ constexpr std::uint32_t kUnderlinesPerInch = 90;  // an underline is 1/90 inch t
 TextPrinter::TextPrinter(const RenderOptions& options)
     : options_(options),
       glyphs_(options.fontFolder, options.grid.horizontalDpi, options.grid.verticalDpi) {}
+
+Units TextPrinter::baselineDrop(const Printer& printer) {
+    return glyphs_.ascent().value_or(fallbackAscent(printer.family));
+}
 
 int TextPrinter::proportionalWidth(char32_t code, int widthIndex) {
     const auto& table = options_.widthTable;
@@ -80,8 +88,7 @@ bool TextPrinter::draw(Printer& printer, const GlyphStyle& style, char32_t code,
     }
     if (glyph->dots.empty()) return true;
     const std::int64_t penColumn = printer.columnOf(state.x + shift);
-    const std::int64_t baseline =
-        printer.pages.rowOf(printer.pages.y() + pinSpan(printer.family) * 7 / 9);
+    const std::int64_t baseline = printer.pages.rowOf(printer.pages.y() + baselineDrop(printer));
     const std::int64_t left = penColumn + glyph->left;
     const std::int64_t top = baseline - glyph->top;
     if (!printer.reach(left + glyph->width - 1, top + glyph->rows - 1, offset)) return false;
@@ -101,7 +108,7 @@ bool TextPrinter::underline(Printer& printer, Units advance, std::size_t offset)
     const std::int64_t first = printer.columnOf(x);
     const std::int64_t last = printer.columnOf(x + advance) - 1;
     const std::int64_t top =
-        printer.pages.rowOf(printer.pages.y() + pinSpan(printer.family) * 8 / 9);
+        printer.pages.rowOf(printer.pages.y() + baselineDrop(printer) + kUnderlineDrop);
     const auto thickness =
         std::max<std::int64_t>(1, options_.grid.verticalDpi / kUnderlinesPerInch);
     if (last < first) return true;

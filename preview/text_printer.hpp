@@ -25,6 +25,8 @@ class TextPrinter {
               std::size_t offset);
     bool underline(Printer& printer, std::int64_t advance, std::size_t offset);
     int proportionalWidth(char32_t code, int widthIndex);
+    // How far below the head's top pin the baseline lies, in 1/21600 inch.
+    std::int64_t baselineDrop(const Printer& printer);
 
     const RenderOptions& options_;
     GlyphRenderer glyphs_;
