@@ -98,9 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"ESC SP adds n/120 a character", 8, bytes({ESC, ' ', 12}) + text(" "), {48, 0}},
         MoveCase{"ESC f 0 skips spaces", 8, bytes({ESC, 'f', 0, 3}), {72, 0}},
         MoveCase{"ESC f 1 skips lines", 8, bytes({ESC, '$', 9, 0, ESC, 'f', 1, 2}), {0, 72}},
-        MoveCase{"ESC e 0 sets tabs every n columns", 8, bytes({ESC, 'e', 0, 3, 0x09, 0x09}),
-                 {144, 0}},
-        MoveCase{"ESC e 1 sets vertical tabs every n lines", 8, bytes({ESC, 'e', 1, 2, 0x0B}),
+        MoveCase{
+            "ESC e 0 sets tabs every n columns", 8, bytes({ESC, 'e', 0, 3, 0x09, 0x09}), {144, 0}},
+        MoveCase{"ESC e 1 sets vertical tabs every n lines",
+                 8,
+                 bytes({ESC, 'e', 1, 2, 0x0B}),
                  {0, 72}}));
 
 struct DensityCase {
