@@ -9,6 +9,7 @@ Commands::Commands(CLI::App& app) {
     addMeasureCommand(app, selected_);
     addTextCommand(app, selected_);
     addPreviewCommand(app, selected_);
+    addPrintCommand(app, selected_);
 }
 
 int Commands::run() {

@@ -28,5 +28,6 @@ void addProfilesCommand(CLI::App& app, std::function<int()>& selected);
 void addMeasureCommand(CLI::App& app, std::function<int()>& selected);
 void addTextCommand(CLI::App& app, std::function<int()>& selected);
 void addPreviewCommand(CLI::App& app, std::function<int()>& selected);
+void addPrintCommand(CLI::App& app, std::function<int()>& selected);
 
 }  // namespace cli

@@ -47,6 +47,9 @@ class InputFile {
     std::string message(const Picture& picture, const std::string& reason) const;
     std::string message(const std::string& reason) const { return name_ + ": " + reason; }
     const std::string& name() const { return name_; }
+    // A PDF's document and the pages selected from it, page numbers from 1; else nothing.
+    const PdfDocument* pdf() const { return pdf_.get(); }
+    const std::vector<int>& pdfPages() const { return pdfPages_; }
 
   private:
     InputFile() = default;

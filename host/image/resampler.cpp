@@ -57,7 +57,6 @@ class AreaResampler : public RowReader {
         header_.width = width;
         header_.height = height;
         buildSpans(sourceWidth_, width, &columns_, &columnWeights_);
-        buildSpans(sourceHeight_, height, &rows_, &rowWeights_);
         sourceRow_.resize(std::size_t{sourceWidth_} * samples_);
         narrowed_.resize(std::size_t{width} * samples_);
         sums_.resize(narrowed_.size());
@@ -72,8 +71,8 @@ class AreaResampler : public RowReader {
     RowReader& source_;
     unsigned samples_;
     std::uint32_t sourceWidth_ = 0, sourceHeight_ = 0;
-    std::vector<Span> columns_, rows_;
-    std::vector<std::uint32_t> columnWeights_, rowWeights_;
+    std::vector<Span> columns_;
+    std::vector<std::uint32_t> columnWeights_;
     std::vector<std::uint8_t> sourceRow_;
     std::vector<std::uint32_t> narrowed_;  // the source row last read, resized across
     std::int64_t narrowedY_ = -1;
@@ -102,12 +101,17 @@ bool AreaResampler::readNarrowed(std::uint32_t sourceY) {
 }
 
 bool AreaResampler::decodeRow(std::span<std::uint8_t> row) {
-    const Span& span = rows_[rowsRead()];
+    // Output row y covers source units [y * sourceHeight, (y + 1) * sourceHeight), a source
+    // row being `height` units tall; worked out row by row, as a picture may be very tall.
+    const std::uint64_t height = header_.height;
+    const std::uint64_t begin = std::uint64_t{rowsRead()} * sourceHeight_;
+    const std::uint64_t end = begin + sourceHeight_;
     std::fill(sums_.begin(), sums_.end(), 0);
-    for (std::uint32_t k = 0; k < span.count; ++k) {
-        const std::uint32_t sourceY = span.first + k;
-        if (narrowedY_ != std::int64_t{sourceY} && !readNarrowed(sourceY)) return false;
-        const std::uint64_t weight = rowWeights_[span.weightsAt + k];
+    for (std::uint64_t sourceY = begin / height; sourceY <= (end - 1) / height; ++sourceY) {
+        const auto y = static_cast<std::uint32_t>(sourceY);
+        if (narrowedY_ != std::int64_t{y} && !readNarrowed(y)) return false;
+        const std::uint64_t weight =
+            std::min(end, (sourceY + 1) * height) - std::max(begin, sourceY * height);
         for (std::size_t i = 0; i < sums_.size(); ++i) sums_[i] += weight * narrowed_[i];
     }
     // Every output pixel's weights add up to sourceWidth * sourceHeight units.

@@ -5,7 +5,7 @@
 
 #include "driver/frame/host_interface.hpp"
 #include "host/text/text_encoding.hpp"
-#include "host/text/text_feed.hpp"
+#include "host/job/paper_feed.hpp"
 #include "host/text/text_layout.hpp"
 #include "host/text/text_setup.hpp"
 #include "host/text/text_stream.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "host/job/paper_feed.hpp"
 #include "host/text/text_encoding.hpp"
 
 namespace host {
@@ -62,8 +63,7 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch, 
     }
     setup.lineWidth = std::uint32_t{profile.width} * text.widthUnit / profile.resolution[0];
     setup.proportional = !text.widthTable.empty() && !fixedPitch;
-    // ESC J counts 1/180 in on 24-pin printers and 1/216 in on 9-pin ones.
-    const std::uint32_t feedPerInch = profile.pins >= 24 ? 180u : 216u;
+    const std::uint32_t feedPerInch = feedUnitsPerInch(profile);
     int linesPerInch = kLinesPerInch;
     if (page.linesPerInch != 0) {
         if (page.linesPerInch > 0 && feedPerInch % page.linesPerInch == 0) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/text/text_feed.hpp"
+#include "host/job/paper_feed.hpp"
 #include "host/text/text_layout.hpp"
 #include "tests/support/module_host.hpp"
 

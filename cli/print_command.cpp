@@ -1,0 +1,123 @@
+// pinprint print: print pictures (PNG, JPEG, Netpbm) and PDF documents, one page per
+// image or PDF page, each flowing onto further pages when longer than a page.
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "cli/job_options.hpp"
+#include "cli/progress_line.hpp"
+#include "host/image/tone_curve.hpp"
+#include "host/print/print_job.hpp"
+
+namespace cli {
+
+namespace {
+
+struct PrintCommandOptions {
+    std::vector<std::string> files;
+    JobOptions job;
+    std::uint16_t variant = 0;
+    bool noFormFeed = false;
+    std::string pages;
+    std::string dpi;  // a number, or "file"
+    double scale = 0;
+    std::string dither = "fs";
+    double gamma = 1.0;
+    std::string pageLength;
+    bool quiet = false;
+};
+
+// The command line's choices as the print job's options; false after reporting a bad one.
+bool printOptions(const PrintCommandOptions& given, host::PrintOptions* options) {
+    options->files = given.files;
+    std::string error;
+    if (!given.pages.empty()) {
+        auto pages = image::PageRanges::parse(given.pages, &error);
+        if (!pages) {
+            reportError(error);
+            return false;
+        }
+        options->pdfPages = *pages;
+    }
+    if (!given.dpi.empty()) {
+        options->placement.sizing = host::PlacementOptions::Sizing::ownSize;
+        if (given.dpi != "file") {
+            char* end = nullptr;
+            options->placement.dpi = std::strtod(given.dpi.c_str(), &end);
+            if (*end != '\0' ||
+                !(options->placement.dpi >= 1 && options->placement.dpi <= 100000)) {
+                reportError("--dpi " + given.dpi +
+                            ": give dots per inch from 1 to 100000, or file");
+                return false;
+            }
+        }
+    }
+    if (given.scale > 0) {
+        options->placement.sizing = host::PlacementOptions::Sizing::scaled;
+        options->placement.scale = given.scale;
+    }
+    const auto method = image::ditherMethodNamed(given.dither);
+    if (!method) {
+        reportError("--dither " + given.dither + ": choose fs, ordered or threshold");
+        return false;
+    }
+    options->dither = *method;
+    options->gamma = given.gamma;
+    if (!given.pageLength.empty()) {
+        options->pageLength = host::parsePageLength(given.pageLength, &error);
+        if (!options->pageLength) {
+            reportError(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+int runPrint(const PrintCommandOptions& given) {
+    host::JobRunnerOptions runnerOptions;
+    if (!cli::runnerOptions(given.job, &runnerOptions)) return kExitBadInput;
+    runnerOptions.variant = given.variant;
+    runnerOptions.formFeed = !given.noFormFeed;
+    host::PrintOptions options;
+    if (!printOptions(given, &options)) return kExitBadInput;
+    ProgressLine progress(given.quiet);
+    options.progress = [&progress](const host::PrintProgress& now) { progress.update(now); };
+    host::JobRunner runner(runnerOptions);
+    const host::JobReport report = host::printPictures(runner, options);
+    progress.finish();
+    return reportJob(report);
+}
+
+}  // namespace
+
+void addPrintCommand(CLI::App& app, std::function<int()>& selected) {
+    auto options = std::make_shared<PrintCommandOptions>();
+    CLI::App* command =
+        app.add_subcommand("print", "Print pictures (PNG, JPEG, Netpbm) and PDF documents");
+    command->add_option("FILE", options->files, "Pictures and PDFs, in order; - for stdin")
+        ->required();
+    addJobOptions(*command, options->job);
+    command->add_option("--pages", options->pages, "Pages of each PDF, e.g. 1-3,7 or 4-");
+    auto* dpi = command->add_option("--dpi", options->dpi,
+                                    "Print at the picture's own size: N pixels an inch, or file");
+    auto* scale = command->add_option("--scale", options->scale, "Dots per picture pixel")
+                      ->check(CLI::Range(0.01, 100.0));
+    dpi->excludes(scale);
+    command->add_option("--dither", options->dither, "fs, ordered or threshold")
+        ->capture_default_str();
+    command->add_option("--gamma", options->gamma, "Above 1 lightens mid-tones, below darkens")
+        ->check(CLI::Range(image::kMinGamma, image::kMaxGamma))
+        ->capture_default_str();
+    command->add_option("--page-length", options->pageLength,
+                        "Continuous forms: feed each page to this length (11in, 297mm)");
+    command->add_option("--variant", options->variant, "Configuration key set (0 or other)")
+        ->check(CLI::Range(0, 65535));
+    command->add_flag("--no-form-feed", options->noFormFeed, "Do not eject the page at its end");
+    command->add_flag("-q,--quiet", options->quiet, "No progress line on a terminal");
+    command->final_callback(
+        [options, &selected] { selected = [options] { return runPrint(*options); }; });
+}
+
+}  // namespace cli

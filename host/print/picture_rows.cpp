@@ -1,0 +1,30 @@
+#include "host/print/picture_rows.hpp"
+
+#include "host/image/resampler.hpp"
+
+namespace host {
+
+PictureRows::PictureRows(const image::InputFile& file, const image::Picture& picture,
+                         const Placement& placement, const image::HalftoneOptions& halftone,
+                         image::PixelKind pdfKind, std::uint32_t pdfSliceRows)
+    : file_(file), picture_(picture), halftoner_(halftone, placement.width) {
+    if (picture.pixels != nullptr) {
+        rows_ = image::resample(*picture.pixels, placement.width, placement.height);
+    } else {
+        rows_ =
+            picture.pdf->renderPage(picture.pdfIndex, placement.renderDpiX, placement.renderDpiY,
+                                    placement.width, placement.height, pdfKind, pdfSliceRows);
+    }
+    pixels_.resize(rows_->header().rowBytes());
+}
+
+bool PictureRows::next(std::span<std::uint8_t> colours) {
+    if (!rows_->readRow(pixels_)) {
+        if (fault_.empty()) fault_ = file_.message(picture_, rows_->error());
+        return false;
+    }
+    halftoner_.row(pixels_, rows_->header().kind, colours);
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,50 @@
+// The print job of pictures and documents: every input file opened and its first header
+// checked before the job starts, then each picture placed, turned into 4-bit colours and
+// printed on as many raster pages as its length takes, one page at a time. Front ends (the
+// pinprint command, the demo) only fill in the options and report what comes back.
+//
+// The job ends with bad input (JobOutcome::Kind::badInput) for a file that is missing,
+// unknown, empty, damaged, cut short, locked or larger than the limits: before any output
+// when the first header shows it, else after the pages already printed (which the message
+// counts when they went to a printer). A profile of two or three planes is refused.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/image/colour_separation.hpp"
+#include "host/image/page_ranges.hpp"
+#include "host/job/job_runner.hpp"
+#include "host/print/page_length.hpp"
+#include "host/print/placement.hpp"
+
+namespace host {
+
+struct PrintProgress {
+    int page = 0;              // the page being printed, from 1
+    std::optional<int> pages;  // how many the job prints, when known in advance
+    int strip = 0;             // strips of the page done
+    int strips = 0;            // strips of the page
+    std::uint64_t bytesSent = 0;
+};
+
+struct PrintOptions {
+    std::vector<std::string> files;  // "-" is standard input, at most once
+    image::PageRanges pdfPages;      // pages of each PDF
+    PlacementOptions placement;
+    image::DitherMethod dither = image::DitherMethod::floydSteinberg;
+    double gamma = 1.0;
+    std::optional<PageLength> pageLength;  // continuous forms; else form feeds (or none)
+    // Rows a PDF page is rendered in at a time.
+    std::uint32_t pdfSliceRows = 256;
+    // Called after every strip and once more when the job ends.
+    std::function<void(const PrintProgress&)> progress;
+};
+
+// Runs the job through `runner` (its formFeed option decides the form feeds when there is
+// no page length). Warnings (a PDF page shrunk to fit) are in the report.
+JobReport printPictures(JobRunner& runner, const PrintOptions& options);
+
+}  // namespace host
