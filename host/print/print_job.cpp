@@ -144,7 +144,7 @@ JobOutcome PrintRun::printPicture(const image::InputFile& file, const image::Pic
             if (!feed.empty() && !job_->retrier().untilSent(
                                      [&] { return context_.host.sink()->send(feed); }, &why)) {
                 outcome.kind = JobOutcome::Kind::gaveUp;
-                outcome.message = printerNotReady(why) + "; gave up after page " +
+                outcome.message = why + "; gave up after page " +
                                   std::to_string(pagesDone_) + ", " + plural(pagesDone_, "page") +
                                   " sent completely";
                 outcome.pagesSent = pagesDone_;

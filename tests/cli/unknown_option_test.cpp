@@ -27,7 +27,7 @@ TEST(UnknownOption, IsNamedWithTheNearestValidOne) {
          "profiles show: unknown option --jsn; did you mean --json? (see pinprint profiles show "
          "--help)"},
         {"text examples/letter.txt --variant 1 -o " + out,
-         "text: unknown option --variant; draw takes it, text does not"},
+         "text: unknown option --variant; draw and print take it, text does not"},
         {"draw examples/hello.draw --colours 4 -o " + out,
          "draw: unknown option --colours (see pinprint draw --help)"},
     };
