@@ -10,6 +10,7 @@ Commands::Commands(CLI::App& app) {
     addTextCommand(app, selected_);
     addPreviewCommand(app, selected_);
     addPrintCommand(app, selected_);
+    addDemoCommand(app, selected_);
 }
 
 int Commands::run() {

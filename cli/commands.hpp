@@ -29,5 +29,6 @@ void addMeasureCommand(CLI::App& app, std::function<int()>& selected);
 void addTextCommand(CLI::App& app, std::function<int()>& selected);
 void addPreviewCommand(CLI::App& app, std::function<int()>& selected);
 void addPrintCommand(CLI::App& app, std::function<int()>& selected);
+void addDemoCommand(CLI::App& app, std::function<int()>& selected);
 
 }  // namespace cli

@@ -31,7 +31,7 @@ struct PrintCommandOptions {
 
 // The command line's choices as the print job's options; false after reporting a bad one.
 bool printOptions(const PrintCommandOptions& given, host::PrintOptions* options) {
-    options->files = given.files;
+    for (const std::string& path : given.files) options->files.push_back({path, std::nullopt});
     std::string error;
     if (!given.pages.empty()) {
         auto pages = image::PageRanges::parse(given.pages, &error);

@@ -16,6 +16,20 @@ std::unique_ptr<InputFile> InputFile::open(const std::string& path, const PageRa
         *error = file->message(reason);
         return nullptr;
     }
+    return start(std::move(file), pages, error);
+}
+
+std::unique_ptr<InputFile> InputFile::fromBytes(const std::string& name, std::string bytes,
+                                                const PageRanges& pages, std::string* error) {
+    std::unique_ptr<InputFile> file(new InputFile);
+    file->name_ = name;
+    file->source_ = ByteSource::fromBytes(std::move(bytes));
+    return start(std::move(file), pages, error);
+}
+
+std::unique_ptr<InputFile> InputFile::start(std::unique_ptr<InputFile> file,
+                                            const PageRanges& pages, std::string* error) {
+    std::string reason;
     const std::span<const std::uint8_t> head = file->source_->peek(kSniffBytes);
     if (head.empty()) {
         *error = file->message(file->source_->readError().empty()

@@ -32,6 +32,9 @@ class InputFile {
     // applies to a PDF.
     static std::unique_ptr<InputFile> open(const std::string& path, const PageRanges& pages,
                                            std::string* error);
+    // The same for a file held in memory, called `name` in messages.
+    static std::unique_ptr<InputFile> fromBytes(const std::string& name, std::string bytes,
+                                                const PageRanges& pages, std::string* error);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -53,6 +56,8 @@ class InputFile {
 
   private:
     InputFile() = default;
+    static std::unique_ptr<InputFile> start(std::unique_ptr<InputFile> file,
+                                            const PageRanges& pages, std::string* error);
     bool nextNetpbm(Picture* picture, std::string* error);
 
     std::string name_;

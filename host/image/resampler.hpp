@@ -12,7 +12,8 @@
 namespace image {
 
 // Rows of `source` (which must outlive the result) at `width` × `height`, both at least 1,
-// `width` at most kMaxImageSide; memory grows with the widths, not the heights. Faults of the source are the result's faults.
+// `width` at most kMaxImageSide; memory grows with the widths, not the heights. Faults of the
+// source are the result's faults.
 std::unique_ptr<RowReader> resample(RowReader& source, std::uint32_t width, std::uint32_t height);
 
 }  // namespace image

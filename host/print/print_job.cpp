@@ -144,9 +144,8 @@ JobOutcome PrintRun::printPicture(const image::InputFile& file, const image::Pic
             if (!feed.empty() && !job_->retrier().untilSent(
                                      [&] { return context_.host.sink()->send(feed); }, &why)) {
                 outcome.kind = JobOutcome::Kind::gaveUp;
-                outcome.message = why + "; gave up after page " +
-                                  std::to_string(pagesDone_) + ", " + plural(pagesDone_, "page") +
-                                  " sent completely";
+                outcome.message = why + "; gave up after page " + std::to_string(pagesDone_) +
+                                  ", " + plural(pagesDone_, "page") + " sent completely";
                 outcome.pagesSent = pagesDone_;
                 return outcome;
             }
@@ -244,7 +243,9 @@ JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
     std::string error;
     const std::optional<PageGeometry> geometry = pageGeometry(profile, options, &error);
     if (!geometry) return badInput(error);
-    if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
+    if (std::count_if(options.files.begin(), options.files.end(), [](const PrintInput& input) {
+            return !input.bytes && input.path == "-";
+        }) > 1) {
         return badInput("FILE: - (standard input) can be given only once");
     }
 
@@ -252,9 +253,11 @@ JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
     // where every file tells it in advance.
     std::vector<OpenedFile> files;
     std::optional<int> pages = 0;
-    for (const std::string& path : options.files) {
+    for (const PrintInput& input : options.files) {
         OpenedFile opened;
-        opened.file = image::InputFile::open(path, options.pdfPages, &error);
+        opened.file = input.bytes ? image::InputFile::fromBytes(input.path, *input.bytes,
+                                                                options.pdfPages, &error)
+                                  : image::InputFile::open(input.path, options.pdfPages, &error);
         if (!opened.file) return badInput(error);
         const image::InputFile& file = *opened.file;
         if (!opened.file->next(&opened.first, &error)) return badInput(error);

@@ -30,9 +30,15 @@ struct PrintProgress {
     std::uint64_t bytesSent = 0;
 };
 
+// One input: a file ("-" is standard input, at most once), or bytes held in memory.
+struct PrintInput {
+    std::string path;  // or the name of the bytes in messages
+    std::optional<std::string> bytes;
+};
+
 struct PrintOptions {
-    std::vector<std::string> files;  // "-" is standard input, at most once
-    image::PageRanges pdfPages;      // pages of each PDF
+    std::vector<PrintInput> files;
+    image::PageRanges pdfPages;  // pages of each PDF
     PlacementOptions placement;
     image::DitherMethod dither = image::DitherMethod::floydSteinberg;
     double gamma = 1.0;
