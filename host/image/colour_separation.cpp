@@ -17,6 +17,9 @@ constexpr std::uint8_t kInkBits[4] = {colour::black, colour::cyan, colour::magen
 
 Halftoner::Halftoner(const HalftoneOptions& options, std::uint32_t width)
     : options_(options), width_(width), tone_(options.gamma) {
+    for (unsigned v = 0; v < 256; ++v) {
+        greyInk_[v] = static_cast<std::uint8_t>(255 - tone_(static_cast<std::uint8_t>(v)));
+    }
     const int inks = options.fourColour ? 4 : 1;
     for (int ink = 0; ink < inks; ++ink) {
         ditherers_.emplace_back(options.method, width);
@@ -32,10 +35,12 @@ void Halftoner::row(std::span<const std::uint8_t> pixels, PixelKind kind,
         // One ink: grey, or the lightness of colour, as black coverage. (A grey picture on
         // a colour printer separates into black alone, so its coloured inks stay idle.)
         std::vector<std::uint8_t>& black = coverage_[kBlack];
-        for (std::uint32_t x = 0; x < width_; ++x) {
-            const std::uint8_t value =
-                rgb ? lightness(pixels[3 * x], pixels[3 * x + 1], pixels[3 * x + 2]) : pixels[x];
-            black[x] = static_cast<std::uint8_t>(255 - tone_(value));
+        if (rgb) {
+            for (std::uint32_t x = 0; x < width_; ++x) {
+                black[x] = greyInk_[lightness(pixels[3 * x], pixels[3 * x + 1], pixels[3 * x + 2])];
+            }
+        } else {
+            for (std::uint32_t x = 0; x < width_; ++x) black[x] = greyInk_[pixels[x]];
         }
         const std::uint8_t bit = options_.fourColour ? colour::black : colour::mono;
         ditherers_[kBlack].row(black, colours, bit);

@@ -55,6 +55,7 @@ class Halftoner {
     HalftoneOptions options_;
     std::uint32_t width_;
     ToneCurve tone_;
+    std::uint8_t greyInk_[256];  // the ink coverage of each grey value, through the tone curve
     std::vector<Ditherer> ditherers_;  // black, then cyan, magenta, yellow
     std::vector<std::uint8_t> coverage_[4];
 };

@@ -38,7 +38,7 @@ void Ditherer::row(std::span<const std::uint8_t> coverage, std::span<std::uint8_
     switch (method_) {
         case DitherMethod::threshold:
             for (std::uint32_t x = 0; x < width_; ++x) {
-                if (coverage[x] >= kHalf) colours[x] |= bit;
+                colours[x] |= static_cast<std::uint8_t>(coverage[x] >= kHalf ? bit : 0);
             }
             break;
         case DitherMethod::ordered: {
@@ -46,7 +46,8 @@ void Ditherer::row(std::span<const std::uint8_t> coverage, std::span<std::uint8_
             // of them (rounded) take a dot at coverage c.
             const std::uint8_t* thresholds = kBayer[y_ & 7];
             for (std::uint32_t x = 0; x < width_; ++x) {
-                if (coverage[x] > 4 * thresholds[x & 7] + 2) colours[x] |= bit;
+                colours[x] |=
+                    static_cast<std::uint8_t>(coverage[x] > 4 * thresholds[x & 7] + 2 ? bit : 0);
             }
             break;
         }

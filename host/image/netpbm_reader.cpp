@@ -1,5 +1,7 @@
 #include "host/image/netpbm_reader.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "host/image/image_limits.hpp"
@@ -44,6 +46,17 @@ bool readNumber(ByteSource& source, std::uint32_t limit, std::uint32_t* value) {
     return true;
 }
 
+// Each byte of a raw PBM row as its eight pixels, 0 for black and 255 for white, in memory
+// order.
+struct PbmExpansion {
+    std::uint8_t pixels[256][8];
+    PbmExpansion() {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            for (unsigned i = 0; i < 8; ++i) pixels[byte][i] = (byte & (0x80u >> i)) ? 0 : 255;
+        }
+    }
+};
+
 class NetpbmReader : public RowReader {
   public:
     explicit NetpbmReader(ByteSource& source) : source_(source) {}
@@ -51,6 +64,7 @@ class NetpbmReader : public RowReader {
 
   protected:
     bool decodeRow(std::span<std::uint8_t> row) override;
+    bool decodeBits(std::span<std::uint8_t> bits) override;
 
   private:
     bool cutShort() {
@@ -100,6 +114,7 @@ bool NetpbmReader::start(std::string* error) {
     header_.width = width;
     header_.height = height;
     header_.kind = type_ == '3' || type_ == '6' ? PixelKind::rgb : PixelKind::grey;
+    header_.bilevel = bilevel;
     const std::size_t samples = header_.rowBytes();
     if (type_ == '4') raw_.resize((width + 7) / 8);
     if (type_ == '5' || type_ == '6') raw_.resize(samples * (maxval_ > 255 ? 2 : 1));
@@ -132,9 +147,14 @@ bool NetpbmReader::decodeRow(std::span<std::uint8_t> row) {
     const std::uint32_t width = header_.width;
     const std::size_t samples = row.size();
     if (type_ == '4') {
+        static const PbmExpansion expansion;
         if (source_.read(raw_.data(), raw_.size()) != raw_.size()) return cutShort();
-        for (std::uint32_t x = 0; x < width; ++x) {
-            row[x] = (raw_[x >> 3] & (0x80u >> (x & 7))) ? 0 : 255;
+        const std::uint32_t whole = width / 8;
+        for (std::uint32_t i = 0; i < whole; ++i) {
+            std::memcpy(&row[8 * std::size_t{i}], expansion.pixels[raw_[i]], 8);
+        }
+        for (std::uint32_t x = whole * 8; x < width; ++x) {
+            row[x] = expansion.pixels[raw_[x >> 3]][x & 7];
         }
         return true;
     }
@@ -163,6 +183,21 @@ bool NetpbmReader::decodeRow(std::span<std::uint8_t> row) {
             row[i] = scaled(value);
         }
     }
+    return true;
+}
+
+bool NetpbmReader::decodeBits(std::span<std::uint8_t> bits) {
+    if (type_ == '4') {
+        if (source_.read(bits.data(), bits.size()) != bits.size()) return cutShort();
+    } else {
+        std::fill(bits.begin(), bits.end(), std::uint8_t{0});
+        for (std::uint32_t x = 0; x < header_.width; ++x) {
+            std::uint32_t value = 0;
+            if (!plainSample(&value)) return false;
+            if (value) bits[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+        }
+    }
+    clearPadBits(bits);
     return true;
 }
 

@@ -27,8 +27,11 @@ class PngReader : public RowReader {
 
   protected:
     bool decodeRow(std::span<std::uint8_t> row) override;
+    bool decodeBits(std::span<std::uint8_t> bits) override;
 
   private:
+    // The next decoded row, as libpng gives it; nothing on a fault.
+    const std::uint8_t* nextDecoded();
     // Runs libpng calls; a fatal error inside them lands back here through the jump buffer.
     // `body` must hold nothing that needs destroying, as the jump skips it.
     template <class Body>
@@ -99,8 +102,13 @@ bool PngReader::start(std::string* error) {
     int unit = 0;
     const bool transformed = guarded([&] {
         if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png_);
-        if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png_);
-        if (png_get_valid(png_, info_, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png_);
+        // 1-bit grey without transparency stays packed: it is bilevel.
+        const bool transparent = png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
+        header_.bilevel = colourType == PNG_COLOR_TYPE_GRAY && depth == 1 && !transparent;
+        if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8 && !header_.bilevel) {
+            png_set_expand_gray_1_2_4_to_8(png_);
+        }
+        if (transparent) png_set_tRNS_to_alpha(png_);
         if (depth == 16) png_set_scale_16(png_);
         interlaced_ = png_set_interlace_handling(png_) > 1;
         png_read_update_info(png_, info_);
@@ -140,6 +148,13 @@ bool PngReader::decodeWhole() {
 
 void PngReader::compose(const std::uint8_t* decoded, std::span<std::uint8_t> row) const {
     const std::uint32_t width = header_.width;
+    if (header_.bilevel) {
+        // A set bit is white in a PNG.
+        for (std::uint32_t x = 0; x < width; ++x) {
+            row[x] = (decoded[x >> 3] & (0x80u >> (x & 7))) ? 255 : 0;
+        }
+        return;
+    }
     switch (channels_) {
         case 1:
         case 3:
@@ -159,15 +174,29 @@ void PngReader::compose(const std::uint8_t* decoded, std::span<std::uint8_t> row
     }
 }
 
-bool PngReader::decodeRow(std::span<std::uint8_t> row) {
+const std::uint8_t* PngReader::nextDecoded() {
     if (interlaced_) {
-        if (rowsRead() == 0 && !decodeWhole()) return fail(message_);
-        compose(&decoded_[rowsRead() * decodedRowBytes_], row);
-    } else {
-        png_bytep target = decoded_.data();
-        if (!guarded([&] { png_read_row(png_, target, nullptr); })) return fail(message_);
-        compose(target, row);
+        if (rowsRead() == 0 && !decodeWhole()) return nullptr;
+        return &decoded_[rowsRead() * decodedRowBytes_];
     }
+    png_bytep target = decoded_.data();
+    if (!guarded([&] { png_read_row(png_, target, nullptr); })) return nullptr;
+    return target;
+}
+
+bool PngReader::decodeRow(std::span<std::uint8_t> row) {
+    const std::uint8_t* decoded = nextDecoded();
+    if (decoded == nullptr) return fail(message_);
+    compose(decoded, row);
+    return true;
+}
+
+bool PngReader::decodeBits(std::span<std::uint8_t> bits) {
+    if (!header_.bilevel) return RowReader::decodeBits(bits);
+    const std::uint8_t* decoded = nextDecoded();
+    if (decoded == nullptr) return fail(message_);
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<std::uint8_t>(~decoded[i]);
+    clearPadBits(bits);
     return true;
 }
 

@@ -15,6 +15,9 @@ class PassThrough : public RowReader {
     bool decodeRow(std::span<std::uint8_t> row) override {
         return source_.readRow(row) || fail(source_.error());
     }
+    bool decodeBits(std::span<std::uint8_t> bits) override {
+        return source_.readBits(bits) || fail(source_.error());
+    }
 
   private:
     RowReader& source_;
@@ -56,6 +59,7 @@ class AreaResampler : public RowReader {
         sourceHeight_ = header_.height;
         header_.width = width;
         header_.height = height;
+        header_.bilevel = false;  // averaged pixels are grey
         buildSpans(sourceWidth_, width, &columns_, &columnWeights_);
         sourceRow_.resize(std::size_t{sourceWidth_} * samples_);
         narrowed_.resize(std::size_t{width} * samples_);

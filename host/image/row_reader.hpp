@@ -24,8 +24,11 @@ struct ImageHeader {
     // Pixels per inch the file states (PNG pHYs, JPEG JFIF density); 0 when it says none.
     double dpiX = 0;
     double dpiY = 0;
+    // Every pixel is black or white (PBM, 1-bit grey PNG), and readBits() gives rows packed.
+    bool bilevel = false;
 
     std::size_t rowBytes() const { return std::size_t{width} * samplesPerPixel(kind); }
+    std::size_t packedRowBytes() const { return (std::size_t{width} + 7) / 8; }
 };
 
 // Rows of one picture. After a fault the reader stays failed: every later read returns
@@ -49,6 +52,22 @@ class RowReader {
         ++rowsRead_;
         return true;
     }
+    // For a bilevel picture, the next row packed instead: header().packedRowBytes() bytes,
+    // eight pixels a byte with the first in the most significant bit, a set bit black and
+    // the bits past the width clear. Each row is read one way or the other.
+    bool readBits(std::span<std::uint8_t> bits) {
+        if (!error_.empty()) return false;
+        if (rowsRead_ >= header_.height) {
+            error_ = "read past the last row";
+            return false;
+        }
+        if (!decodeBits(bits)) {
+            if (error_.empty()) error_ = "cannot be read";
+            return false;
+        }
+        ++rowsRead_;
+        return true;
+    }
     std::uint32_t rowsRead() const { return rowsRead_; }
     // Reads and drops the rows not read yet, so that whatever follows the picture in its file
     // can be read; false on a fault.
@@ -64,6 +83,12 @@ class RowReader {
 
   protected:
     virtual bool decodeRow(std::span<std::uint8_t> row) = 0;
+    virtual bool decodeBits(std::span<std::uint8_t>) { return fail("the picture is not bilevel"); }
+    // Clears the bits of a packed row past the picture's width.
+    void clearPadBits(std::span<std::uint8_t> bits) const {
+        const unsigned used = header_.width % 8;
+        if (used != 0) bits[bits.size() - 1] &= static_cast<std::uint8_t>(0xFF00u >> used);
+    }
     bool fail(std::string message) {
         if (error_.empty()) error_ = std::move(message);
         return false;

@@ -129,7 +129,8 @@ std::string demoPagePdf(const Profile& profile) {
         top - 316, top - 216);
     const std::string sphere = format(
         "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [%g %g 4 %g %g 42] /Function << "
-        "/FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.6 0.1 0.15] /N 1.5 >> /Extend [true false] >>",
+        "/FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.6 0.1 0.15] /N 1.5 >> /Extend [true "
+        "false] >>",
         width / 4 - 12, top - 252, width / 4, top - 266);
     return pdf({
         "<< /Type /Catalog /Pages 2 0 R >>",

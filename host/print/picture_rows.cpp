@@ -16,6 +16,15 @@ PictureRows::PictureRows(const image::InputFile& file, const image::Picture& pic
                                     placement.width, placement.height, pdfKind, pdfSliceRows);
     }
     pixels_.resize(rows_->header().rowBytes());
+    packed_ = rows_->header().bilevel && !halftone.fourColour;
+}
+
+bool PictureRows::nextPacked(std::span<std::uint8_t> bits) {
+    if (!rows_->readBits(bits)) {
+        if (fault_.empty()) fault_ = file_.message(picture_, rows_->error());
+        return false;
+    }
+    return true;
 }
 
 bool PictureRows::next(std::span<std::uint8_t> colours) {

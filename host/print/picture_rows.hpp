@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/frame/host_interface.hpp"
 #include "host/image/colour_separation.hpp"
 #include "host/image/input_file.hpp"
 #include "host/print/placement.hpp"
@@ -24,6 +25,10 @@ class PictureRows : public ColourRows {
                 image::PixelKind pdfKind, std::uint32_t pdfSliceRows);
 
     bool next(std::span<std::uint8_t> colours) override;
+    // A bilevel picture kept at its size prints its own dots whatever the dither and tone
+    // (black and white stay so): on a monochrome page its rows go packed.
+    bool packed() const override { return packed_; }
+    bool nextPacked(std::span<std::uint8_t> bits) override;
     // One line naming the file and picture, once next() has failed.
     const std::string& fault() const { return fault_; }
 
@@ -33,6 +38,7 @@ class PictureRows : public ColourRows {
     std::unique_ptr<image::RowReader> rows_;  // resized image, or rendered PDF page
     image::Halftoner halftoner_;
     std::vector<std::uint8_t> pixels_;
+    bool packed_ = false;
     std::string fault_;
 };
 

@@ -33,12 +33,19 @@ RasterPage::RasterPage(RasterCanvas& canvas, ColourRows& rows, std::uint16_t wid
 // Eight pixels of a monochrome row to a byte, the leftmost in the most significant bit: bit
 // 0 of a pixel's colour is its dot.
 void RasterPage::packRow(std::uint8_t* out) const {
-    for (std::uint32_t byte = 0; byte < rowBytes_; ++byte) {
-        const std::uint32_t x = byte * 8;
-        const std::uint32_t count = std::min<std::uint32_t>(8, width_ - x);
+    const std::uint32_t whole = width_ / 8;
+    for (std::uint32_t byte = 0; byte < whole; ++byte) {
+        // Bit 0 of eight bytes gathered into one, the first byte's at the top: each byte's
+        // bit lands on a place of its own in the product's high byte, with no carries.
+        std::uint64_t eight;
+        std::memcpy(&eight, &row_[8 * std::size_t{byte}], 8);
+        out[byte] =
+            static_cast<std::uint8_t>(((eight & 0x0101010101010101u) * 0x8040201008040201u) >> 56);
+    }
+    if (whole < rowBytes_) {
         unsigned packed = 0;
-        for (std::uint32_t i = 0; i < count; ++i) packed |= (row_[x + i] & 1u) << (7 - i);
-        out[byte] = static_cast<std::uint8_t>(packed);
+        for (std::uint32_t x = whole * 8; x < width_; ++x) packed |= (row_[x] & 1u) << (7 - x % 8);
+        out[whole] = static_cast<std::uint8_t>(packed);
     }
 }
 

@@ -10,7 +10,7 @@ using testing_support::runPinprint;
 TEST(CommandNames, UnknownCommandIsOneLineAndExit2) {
     const std::string expected =
         "pinprint: unknown command 'prnt'; the commands are module, draw, profiles, measure, "
-        "text, preview, print\n";
+        "text, preview, print, demo\n";
     for (const char* arguments : {"prnt x", "prnt --help", "prnt", "--help prnt"}) {
         const auto run = runPinprint(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;

@@ -68,6 +68,28 @@ TEST(PrintCommand, BilevelPngAndPbmKeepEveryDot) {
     }
 }
 
+TEST(PrintCommand, BilevelRowsGoPackedAndPrintAsTheirGreyCopy) {
+    // A PBM goes to the page packed; the same dots as a PGM of 0 and 255 take the path of
+    // every grey picture. The streams must be the same, in mono and in colour.
+    const std::string dir = scratchDirectory("print-packed");
+    std::mt19937 random(5);
+    const int width = 203, height = 77;
+    const auto inked = randomBilevel(random, width, height);
+    std::string pgm = "P5 " + std::to_string(width) + " " + std::to_string(height) + " 255\n";
+    for (std::uint8_t pixel : inked) pgm += pixel ? '\0' : '\xFF';
+    writeFile(dir + "/dots.pbm", testing_support::pbmFile(width, height, inked));
+    writeFile(dir + "/dots.pgm", pgm);
+    for (const char* profile : {"lq-180", "lq-180-colour"}) {
+        for (const char* file : {"dots.pbm", "dots.pgm"}) {
+            const auto run =
+                runPinprint(std::string("print ") + dir + "/" + file + " --scale 1 --profile " +
+                            profile + " -o " + dir + "/" + file + ".prn");
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+        }
+        EXPECT_EQ(readFile(dir + "/dots.pbm.prn"), readFile(dir + "/dots.pgm.prn")) << profile;
+    }
+}
+
 TEST(PrintCommand, PureColoursLandInTheirPlanesWithTheirColourCodes) {
     const std::string dir = scratchDirectory("print-colours");
     // Eight columns of 8 x 24 pixels: cyan, magenta, yellow, black, red, green, blue, white.
