@@ -10,8 +10,15 @@ for program in "$build"/bin/*_bench; do
     echo "== $name"
     "$program" --benchmark_out="$out/$name.json" --benchmark_out_format=json
 done
+
 # The CUPS raster filter against CUPS's rastertoepson, whole processes (Debian's cups package).
 if [ -x /usr/lib/cups/filter/rastertoepson ] && [ -x "$build/bin/rastertopinprint" ]; then
     echo "== cups_filter_bench"
     python3 "$(dirname "$0")/cups_filter_bench.py" "$build" | tee "$out/cups_filter_bench.txt"
 fi
+
+# pinprint print against CUPS's rastertoepson on the same pages, and the memory of print jobs.
+echo "== compare_rastertoepson"
+bash "$(dirname "$0")/compare_rastertoepson.sh" "$build" | tee "$out/compare_rastertoepson.txt"
+echo "== print_memory"
+bash "$(dirname "$0")/print_memory.sh" "$build" | tee "$out/print_memory.txt"

@@ -43,8 +43,9 @@ struct PrintOptions {
     image::DitherMethod dither = image::DitherMethod::floydSteinberg;
     double gamma = 1.0;
     std::optional<PageLength> pageLength;  // continuous forms; else form feeds (or none)
-    // Rows a PDF page is rendered in at a time.
-    std::uint32_t pdfSliceRows = 256;
+    // Rows a PDF page is rendered in at a time: a few strips. poppler draws the whole page
+    // into each slice's clip, so fewer, taller slices are quicker (bench/print_bench).
+    std::uint32_t pdfSliceRows = 512;
     // Called after every strip and once more when the job ends.
     std::function<void(const PrintProgress&)> progress;
 };
