@@ -234,7 +234,7 @@ void drawStrips(benchmark::State& state, bool photo, bool patterns) {
             host::LoadedModule::fromLibrary(host, PINPRINT_MODULE_PATH, &error);
         host::PageJob job(host, *profile, {});
         StoredRows rows(pixels, width);
-        host::RasterCanvas canvas(host, profile->planes);
+        host::RasterCanvas canvas(host, *profile);
         host::RasterPage raster(canvas, rows, static_cast<std::uint16_t>(width), height);
         SpanPage spans(rows, static_cast<std::uint16_t>(width), height);
         const host::JobOutcome outcome =

@@ -43,7 +43,7 @@ void hueColour(double h, double rgb[3]) {
 }
 
 std::string contents(const Profile& profile, double width) {
-    const bool colour = profile.planes == 4;
+    const bool colour = profile.pagePlanes() == 4;
     std::string page;
     const double top = kHeightPoints;
     page += text(18, top - 30, 16, "pinprint test page");

@@ -65,10 +65,10 @@ class PrintRun {
           geometry_(geometry),
           totalPages_(pages),
           sink_(*context.host.sink()),
-          canvas_(context.host, context.profile.planes) {
+          canvas_(context.host, context.profile) {
         halftone_.method = options.dither;
         halftone_.gamma = options.gamma;
-        halftone_.fourColour = context.profile.planes == 4;
+        halftone_.fourColour = context.profile.pagePlanes() == 4;
         if (options.pageLength) {
             feeder_.emplace(*options.pageLength, feedUnitsPerInch(context.profile));
         }
@@ -234,11 +234,11 @@ JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
     JobReport report;
     if (!runner.prepare(&report)) return report;
     const Profile& profile = runner.profile();
-    if (profile.planes != 1 && profile.planes != 4) {
+    if (profile.pagePlanes() != 1 && profile.pagePlanes() != 4) {
         return badInput(profile.path +
                         ": print needs a profile of one or four colour planes; "
                         "this one has " +
-                        std::to_string(profile.planes));
+                        std::to_string(profile.pagePlanes()));
     }
     std::string error;
     const std::optional<PageGeometry> geometry = pageGeometry(profile, options, &error);

@@ -53,7 +53,9 @@ TEST(PrintCommand, BilevelPngAndPbmKeepEveryDot) {
     for (std::uint8_t pixel : inked) png.samples.push_back(pixel ? 0 : 1);
     writeFile(dir + "/dots.png", testing_support::pngFile(png));
     writeFile(dir + "/dots.pbm", testing_support::pbmFile(width, height, inked));
-    for (const char* profile : {"lq-180", "fx-120"}) {
+    // Two-pass profiles print alternate columns on two planes; the reader puts them back
+    // together as one.
+    for (const char* profile : {"lq-180", "fx-120", "fx-240"}) {
         for (const char* file : {"dots.png", "dots.pbm"}) {
             const auto run = runPinprint(std::string("print ") + dir + "/" + file +
                                          " --scale 1 --dither threshold --profile " + profile +
@@ -202,8 +204,8 @@ TEST(PrintCommand, APageForEveryImageAndPdfPageAndLongPicturesFlow) {
         EXPECT_EQ(printed.pages, c.pages) << c.arguments;
     }
     const auto printed = readBack(dir + "/out.prn", false, false);
-    // The reader sets pages 100000 units apart: page 2 starts there, plus page 1's 82 passes.
-    EXPECT_TRUE(printed.dots == (Dots{{0, 10, 0}, {3, 100000 + 82 * 24 + 1990 - 1968, 0}}));
+    // The reader puts each page's top 100000 units below the one before.
+    EXPECT_TRUE(printed.dots == (Dots{{0, 10, 0}, {3, 100000 + 1990 - 1968, 0}}));
 }
 
 TEST(PrintCommand, ContinuousFormsDoNotDriftOverManyPages) {
