@@ -11,7 +11,8 @@ packages=(cmake make g++ clang libclang-rt-14-dev libcli11-dev libtomlplusplus-d
           # pictures to raster through Ghostscript); cups brings rastertoepson, which the
           # raster benchmark runs against; dpkg-dev finds the package's library dependencies.
           cups-daemon cups-client cups-filters ghostscript cups dpkg-dev
-          # scripts/make_preview_fixtures.py builds the 9-pin and 24-pin PPDs with ppdc.
+          # scripts/make_preview_fixtures.py and bench/compare_rastertoepson.sh make the
+          # 9-pin and 24-pin PPDs of CUPS's sample drivers with ppdc.
           cups-ppdc)
 
 missing=()

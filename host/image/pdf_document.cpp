@@ -12,6 +12,24 @@
 
 #include "host/image/image_limits.hpp"
 
+// poppler looks fonts up through fontconfig and keeps what it found for the life of the
+// process, which LeakSanitizer reports at exit. Not our memory, and not a growing leak.
+#if defined(__SANITIZE_ADDRESS__)
+#define PINPRINT_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PINPRINT_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef PINPRINT_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 namespace image {
 
 namespace {
