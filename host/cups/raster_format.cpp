@@ -1,8 +1,20 @@
 #include "host/cups/raster_format.hpp"
 
+#include <cstring>
+
 namespace host {
 
 namespace {
+
+// An enumerated header field as the number the stream holds: a header is bytes from
+// outside, and a value no enumerator names may not be read as the enumeration.
+template <class Enumeration>
+std::uint32_t rawValue(const Enumeration& field) {
+    static_assert(sizeof(Enumeration) == sizeof(std::uint32_t));
+    std::uint32_t value;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
 
 std::string field(const char* name, std::uint32_t value) {
     return std::string(name) + " " + std::to_string(value);
@@ -25,7 +37,8 @@ std::optional<RasterFormat> checkRasterHeader(const cups_page_header2_t& header,
     format.resolution[1] = header.HWResolution[1];
 
     std::uint32_t colourCount = 1;
-    switch (header.cupsColorSpace) {
+    const std::uint32_t space = rawValue(header.cupsColorSpace);
+    switch (space) {
         case CUPS_CSPACE_K:
             format.colours = RasterColours::black;
             break;
@@ -38,13 +51,12 @@ std::optional<RasterFormat> checkRasterHeader(const cups_page_header2_t& header,
             colourCount = 4;
             break;
         default:
-            *error = field("cupsColorSpace", header.cupsColorSpace) +
+            *error = field("cupsColorSpace", space) +
                      ": only K, W, sW and CMYK rasters print (the PPD's ColorModel asks for them)";
             return std::nullopt;
     }
-    if (header.cupsColorOrder != CUPS_ORDER_CHUNKED) {
-        *error = field("cupsColorOrder", header.cupsColorOrder) +
-                 ": only chunky colour order (0) prints";
+    if (const std::uint32_t order = rawValue(header.cupsColorOrder); order != CUPS_ORDER_CHUNKED) {
+        *error = field("cupsColorOrder", order) + ": only chunky colour order (0) prints";
         return std::nullopt;
     }
     const bool bitsPrint =
