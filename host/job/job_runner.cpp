@@ -99,6 +99,10 @@ JobReport JobRunner::run(const Job& job) {
     if (!start(&report)) return report;
     JobContext context{*host_, profile_, options_, report.warnings};
     report.outcome = job(context);
+    // Every page closes its device, so nothing the module or the job took may be left.
+    if (const HeldMemory held = host_->memory().held(); !held.none()) {
+        report.warnings.push_back("the job ended holding " + held.describe() + " of host memory");
+    }
     if (report.outcome.kind != JobOutcome::Kind::done) return report;
     std::string error;
     if (!target_->commit(&error)) {

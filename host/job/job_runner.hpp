@@ -19,7 +19,8 @@
 //            output file) cannot be opened                                 gaveUp
 //            the job itself: bad input or a printer that gave up           as the job says
 //            the finished output file cannot be put in place               gaveUp
-// A job that does not end done leaves an existing output file as it was.
+// A job that does not end done leaves an existing output file as it was. A job that ends
+// still holding host memory (a leak: every page releases what it took) is warned about.
 //
 // One runner runs one job, and a process runs one job at a time: the host and the module
 // keep one state each.

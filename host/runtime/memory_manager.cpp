@@ -60,6 +60,26 @@ std::size_t MemoryManager::blocksHeld() const {
         std::count_if(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.held; }));
 }
 
+HeldMemory MemoryManager::held() const {
+    HeldMemory held;
+    held.blocks = blocksHeld();
+    held.bytes = used_;
+    held.farBlocks = farBlocks_.size();
+    for (const FarBlock& block : farBlocks_) held.farBytes += block.size;
+    return held;
+}
+
+std::string HeldMemory::describe() const {
+    auto count = [](std::size_t n, const char* what, std::uint64_t bytes) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s") + " (" + std::to_string(bytes) +
+               " bytes)";
+    };
+    if (none()) return "nothing";
+    if (farBlocks == 0) return count(blocks, "block", bytes);
+    if (blocks == 0) return count(farBlocks, "far block", farBytes);
+    return count(blocks, "block", bytes) + " and " + count(farBlocks, "far block", farBytes);
+}
+
 Addr MemoryManager::allocateFar(std::uint32_t size) {
     if (size == 0 || size > kMaxBlockBytes) return platform::kNullAddr;
     FarBlock block{std::make_unique<std::uint8_t[]>(size), 0, size};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/address.hpp"
@@ -16,6 +17,18 @@ using platform::MemHandle;
 
 constexpr std::uint32_t kDefaultMemoryBudget = 16u << 20;  // bytes allocMem may hand out in all
 constexpr std::uint32_t kMaxBlockBytes = 0xFFFF;
+
+// What is held at a moment: blocks from allocate() and far blocks, with their bytes.
+struct HeldMemory {
+    std::size_t blocks = 0;
+    std::uint64_t bytes = 0;
+    std::size_t farBlocks = 0;
+    std::uint64_t farBytes = 0;
+
+    bool none() const { return blocks == 0 && farBlocks == 0; }
+    // "2 blocks (4320 bytes) and 1 far block (900 bytes)"; "nothing" when none.
+    std::string describe() const;
+};
 
 class MemoryManager {
   public:
@@ -46,6 +59,8 @@ class MemoryManager {
     std::uint32_t peakUsed() const { return peak_; }
     std::size_t blocksHeld() const;
     std::size_t farBlocksHeld() const { return farBlocks_.size(); }
+    // Everything held now; a job that ends holding anything has leaked it.
+    HeldMemory held() const;
 
   private:
     struct Block {

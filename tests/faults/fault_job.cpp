@@ -77,8 +77,7 @@ JobResult runFaultJob(const Faults& faults) {
         result.sent = scripted.sent();
         return outcome;
     });
-    const host::MemoryManager& memory = runner.host().memory();
-    result.blocksHeld = memory.blocksHeld() + memory.farBlocksHeld();
+    result.held = runner.host().memory().held();
     result.output = testing_support::readFile(path);
     return result;
 }

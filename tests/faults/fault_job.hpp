@@ -56,7 +56,7 @@ struct JobResult {
     std::uint64_t attempts = 0;     // sends tried
     std::vector<std::string> sent;  // what each send that went out carried
     int allocations = 0;            // allocMem and allocFar calls
-    std::size_t blocksHeld = 0;     // host blocks and far blocks still held when the job ended
+    host::HeldMemory held;          // what the memory manager still held when the job ended
 };
 
 // The three pages' streams, each with its form feed, one after the other, make the job's.

@@ -40,7 +40,8 @@ TEST(MemoryFaults, AnAllocationRefusedAtEveryCallInTurnLeaksNothing) {
             const JobResult refused = runFaultJob(faults);
             SCOPED_TRACE(testing::Message() << "allocation " << k << (forGood ? " on" : " once"));
             const host::JobOutcome& outcome = refused.report.outcome;
-            EXPECT_EQ(refused.blocksHeld, 0u) << "the memory manager holds blocks after the job";
+            EXPECT_TRUE(refused.held.none()) << "left held: " << refused.held.describe();
+            EXPECT_TRUE(refused.report.warnings.empty());
             if (outcome.kind == Kind::done) {
                 // A strip buffer refused once is taken again for a strip of fewer passes.
                 EXPECT_FALSE(forGood);
@@ -74,7 +75,7 @@ TEST(MemoryFaults, EveryBudgetFromTheSmallestThatPrintsGivesTheSameStream) {
     EXPECT_EQ(below.report.outcome.message, "page 1: the memory budget of " +
                                                 std::to_string(fails) +
                                                 " bytes does not hold one pass of every plane");
-    EXPECT_EQ(below.blocksHeld, 0u);
+    EXPECT_TRUE(below.held.none()) << below.held.describe();
 
     // A strip of the widest page takes 25 bytes x 24 rows x 4 planes a pass: the sweep runs
     // over strips of one to four passes, every byte near each step.
@@ -93,7 +94,7 @@ TEST(MemoryFaults, EveryBudgetFromTheSmallestThatPrintsGivesTheSameStream) {
         ASSERT_EQ(job.report.outcome.kind, Kind::done)
             << "budget " << budget << ": " << job.report.outcome.message;
         ASSERT_EQ(job.output, clean.output) << "budget " << budget;
-        EXPECT_EQ(job.blocksHeld, 0u);
+        EXPECT_TRUE(job.held.none()) << job.held.describe();
     }
 }
 

@@ -74,7 +74,8 @@ TEST(OutputFaults, ADeviceFailingForGoodReportsExactlyThePagesItHoldsWhole) {
                                     " sent completely";
         EXPECT_NE(outcome.message.find(reached), std::string::npos) << outcome.message;
         EXPECT_EQ(outcome.message.find('\n'), std::string::npos);
-        EXPECT_EQ(failed.blocksHeld, 0u) << "a job that gives up releases its memory";
+        EXPECT_TRUE(failed.held.none()) << failed.held.describe();
+        EXPECT_TRUE(failed.report.warnings.empty());
         held += clean.sent[k].size();
     }
 }

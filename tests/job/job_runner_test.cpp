@@ -115,6 +115,21 @@ TEST(JobRunner, AFailedJobLeavesTheOutputFileAsItWas) {
     EXPECT_EQ(readFile(path), "precious");
 }
 
+TEST(JobRunner, WarnsOfMemoryAJobStillHoldsAtItsEnd) {
+    const std::string path = scratchDirectory("runner-leak") + "/out.prn";
+    host::JobRunner runner(toFile(path));
+    const host::JobReport report = runner.run([](host::JobContext& context) {
+        context.host.allocMem(hostif::kAllocFlags, 100, 0);
+        context.host.allocMem(hostif::kAllocFlags, 20, 0);
+        context.host.allocFar(64);
+        return host::JobOutcome{};
+    });
+    EXPECT_EQ(report.outcome.kind, Kind::done);
+    EXPECT_EQ(report.warnings,
+              std::vector<std::string>{"the job ended holding 2 blocks (120 bytes) and 1 far "
+                                       "block (64 bytes) of host memory"});
+}
+
 TEST(JobRunner, ReportsEachSetUpFailureAsAValue) {
     const std::string folder = scratchDirectory("runner-set-up");
     struct Case {
