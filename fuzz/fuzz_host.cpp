@@ -7,7 +7,7 @@
 
 namespace fuzz {
 
-FuzzHost::FuzzHost() {
+FuzzHost::FuzzHost(std::uint32_t memoryBudget) : host(host::HostOptions{memoryBudget}) {
     host.setSink(&sink);
     module = host::LoadedModule::fromImage(host, driver::moduleImage());
     check(module.initResult() == 1, "the linked module initialises");

@@ -13,7 +13,7 @@
 namespace fuzz {
 
 struct FuzzHost {
-    FuzzHost();
+    explicit FuzzHost(std::uint32_t memoryBudget = host::kDefaultMemoryBudget);
 
     host::Host host;
     host::MemorySink sink;
