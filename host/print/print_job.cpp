@@ -158,7 +158,7 @@ JobOutcome PrintRun::printPicture(const image::InputFile& file, const image::Pic
 JobOutcome PrintRun::run() {
     for (OpenedFile& opened : files_) {
         const image::InputFile& file = *opened.file;
-        bool shrunkNoted = false;
+        bool shrunkNoted = false;  // said once a file
         image::Picture later;
         for (image::Picture* picture = &opened.first; picture != nullptr;) {
             std::optional<Placement> placement;
@@ -174,8 +174,8 @@ JobOutcome PrintRun::run() {
             if (!placement) return fault(file.message(*picture, error));
             if (placement->shrunk < 1 && !shrunkNoted) {
                 context_.warnings.push_back(file.message(
-                    *picture, "wider than the printable width, shrunk to " +
-                                  percent(placement->shrunk) + " (later pages alike)"));
+                    *picture,
+                    "shrunk to " + percent(placement->shrunk) + " to fit the printable width"));
                 shrunkNoted = true;
             }
             JobOutcome outcome = printPicture(file, *picture, *placement);

@@ -172,6 +172,18 @@ TEST(PrintCommand, PlacedOnNonSquareDots) {
     }
 }
 
+TEST(PrintCommand, APdfPageWiderThanThePaperIsShrunkWithOneWarning) {
+    const std::string dir = scratchDirectory("print-shrunk");
+    // Two US Letter pages, 8.5 in wide, on 8 in of paper: 94 %, said once.
+    writeFile(dir + "/letter.pdf", testing_support::pdfFile(612, 792, {"0 g 0 0 612 1 re f", ""}));
+    const auto run = testing_support::runPinprintIn(dir, "", "print letter.pdf -o out.prn");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "pinprint: warning: letter.pdf: page 1: shrunk to 94 % to fit the printable width\n");
+    const auto printed = readBack(dir + "/out.prn", false, false);
+    EXPECT_EQ(extent(printed.dots).first, 1440) << "the page's full width, shrunk";
+}
+
 TEST(PrintCommand, APageForEveryImageAndPdfPageAndLongPicturesFlow) {
     const std::string dir = scratchDirectory("print-pages");
     const std::vector<std::uint8_t> row(16, 1);
@@ -193,7 +205,9 @@ TEST(PrintCommand, APageForEveryImageAndPdfPageAndLongPicturesFlow) {
         {"four.pdf", 4},
         {"four.pdf --pages 2-3", 2},
         {"three.pbm four.pdf --pages 4,1", 5},
-        {"tall.pbm --scale 1", 2},
+        {"- < three.pbm", 3},
+        {"- < four.pdf", 4},
+        {"tall.pbm --scale 1", 2},  // last: its dots are checked below
     };
     for (const auto& c : cases) {
         const auto run =
