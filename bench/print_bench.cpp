@@ -1,5 +1,6 @@
 // The print job: pages per second of a photo-like A4 PNG and of a text PDF page at 360 x 180
-// dpi, in mono and in four colours, through the real module to /dev/null; and the two ways a
+// dpi, in mono and in four colours, through the real module to /dev/null (12 in pages, so
+// that A4 fills one); and the two ways a
 // raster page could draw its strips, one pattern fill per colour value (what RasterPage
 // does) against a span per run of one colour, on a dithered photo and on text.
 #include <benchmark/benchmark.h>
@@ -125,6 +126,9 @@ std::string profileFor(bool colour) {
 void printInput(benchmark::State& state, const std::string& bytes, bool colour) {
     host::PrintOptions options;
     options.files.push_back({"bench input", bytes});
+    // A4 fills 8 in of width 11.3 in long: on 12 in fanfold it is one page.
+    std::string error;
+    options.pageLength = host::parsePageLength("12in", &error);
     for (auto _ : state) {
         host::JobRunnerOptions runnerOptions;
         runnerOptions.profile = profileFor(colour);

@@ -13,7 +13,52 @@ namespace colour = hostif::colour;
 enum Ink { kBlack, kCyan, kMagenta, kYellow };
 constexpr std::uint8_t kInkBits[4] = {colour::black, colour::cyan, colour::magenta, colour::yellow};
 
+class GreyRows : public RowReader {
+  public:
+    explicit GreyRows(RowReader& source) : source_(source), rgb_(source.header().rowBytes()) {
+        header_ = source.header();
+        header_.kind = PixelKind::grey;
+    }
+
+  protected:
+    bool decodeRow(std::span<std::uint8_t> row) override {
+        if (!source_.readRow(rgb_)) return fail(source_.error());
+        for (std::uint32_t x = 0; x < header_.width; ++x) {
+            row[x] = lightness(rgb_[3 * x], rgb_[3 * x + 1], rgb_[3 * x + 2]);
+        }
+        return true;
+    }
+    bool decodeBits(std::span<std::uint8_t> bits) override {
+        return source_.readBits(bits) || fail(source_.error());
+    }
+
+  private:
+    RowReader& source_;
+    std::vector<std::uint8_t> rgb_;
+};
+
+class SameRows : public RowReader {
+  public:
+    explicit SameRows(RowReader& source) : source_(source) { header_ = source.header(); }
+
+  protected:
+    bool decodeRow(std::span<std::uint8_t> row) override {
+        return source_.readRow(row) || fail(source_.error());
+    }
+    bool decodeBits(std::span<std::uint8_t> bits) override {
+        return source_.readBits(bits) || fail(source_.error());
+    }
+
+  private:
+    RowReader& source_;
+};
+
 }  // namespace
+
+std::unique_ptr<RowReader> asGrey(RowReader& source) {
+    if (source.header().kind == PixelKind::grey) return std::make_unique<SameRows>(source);
+    return std::make_unique<GreyRows>(source);
+}
 
 Halftoner::Halftoner(const HalftoneOptions& options, std::uint32_t width)
     : options_(options), width_(width), tone_(options.gamma) {

@@ -36,6 +36,11 @@ constexpr std::uint8_t lightness(std::uint8_t red, std::uint8_t green, std::uint
     return static_cast<std::uint8_t>((299u * red + 587u * green + 114u * blue + 500u) / 1000u);
 }
 
+// The rows of an RGB picture as their lightness, for one ink: resizing grey is a third of
+// the work, and the mean of lightness is the lightness of the mean. A grey picture passes
+// through. `source` must outlive the result.
+std::unique_ptr<RowReader> asGrey(RowReader& source);
+
 struct HalftoneOptions {
     DitherMethod method = DitherMethod::floydSteinberg;
     double gamma = 1.0;

@@ -118,10 +118,18 @@ bool AreaResampler::decodeRow(std::span<std::uint8_t> row) {
             std::min(end, (sourceY + 1) * height) - std::max(begin, sourceY * height);
         for (std::size_t i = 0; i < sums_.size(); ++i) sums_[i] += weight * narrowed_[i];
     }
-    // Every output pixel's weights add up to sourceWidth * sourceHeight units.
+    // Every output pixel's weights add up to sourceWidth * sourceHeight units: the mean,
+    // rounded, is (sum + total / 2) / total. Dividing by multiplying with the reciprocal is
+    // far quicker; the quotient it gives is corrected to the exact one (the sums stay below
+    // 2^40, exact in a double).
     const std::uint64_t total = std::uint64_t{sourceWidth_} * sourceHeight_;
+    const double reciprocal = 1.0 / static_cast<double>(total);
     for (std::size_t i = 0; i < sums_.size(); ++i) {
-        row[i] = static_cast<std::uint8_t>((sums_[i] + total / 2) / total);
+        const std::uint64_t rounded = sums_[i] + total / 2;
+        auto quotient = static_cast<std::uint64_t>(static_cast<double>(rounded) * reciprocal);
+        if (quotient * total > rounded) --quotient;
+        if ((quotient + 1) * total <= rounded) ++quotient;
+        row[i] = static_cast<std::uint8_t>(quotient);
     }
     return true;
 }

@@ -9,7 +9,12 @@ PictureRows::PictureRows(const image::InputFile& file, const image::Picture& pic
                          image::PixelKind pdfKind, std::uint32_t pdfSliceRows)
     : file_(file), picture_(picture), halftoner_(halftone, placement.width) {
     if (picture.pixels != nullptr) {
-        rows_ = image::resample(*picture.pixels, placement.width, placement.height);
+        image::RowReader* pixels = picture.pixels;
+        if (!halftone.fourColour) {
+            grey_ = image::asGrey(*pixels);
+            pixels = grey_.get();
+        }
+        rows_ = image::resample(*pixels, placement.width, placement.height);
     } else {
         rows_ =
             picture.pdf->renderPage(picture.pdfIndex, placement.renderDpiX, placement.renderDpiY,

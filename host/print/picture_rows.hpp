@@ -35,6 +35,7 @@ class PictureRows : public ColourRows {
   private:
     const image::InputFile& file_;
     const image::Picture& picture_;
+    std::unique_ptr<image::RowReader> grey_;  // an image's lightness, for one ink
     std::unique_ptr<image::RowReader> rows_;  // resized image, or rendered PDF page
     image::Halftoner halftoner_;
     std::vector<std::uint8_t> pixels_;
