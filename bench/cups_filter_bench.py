@@ -7,9 +7,12 @@ both, REPEATS times, as CUPS runs it (the PPD in $PPD, the raster on standard in
 stream to /dev/null). rastertoepson gets the PPD CUPS's sample driver file makes of it
 (ppdc sample.drv: epson9.ppd, epson24.ppd). Reported, as medians:
 
-  per page   (time of 20 pages - time of 1 page) / 19, in ms
-  1 page     the time of a 1-page job, start-up included, in ms
+  cpu/page   (processor time of 20 pages - that of 1 page) / 19, in ms: user and system
+             time, which other work on the machine does not inflate as it does wall time
+  wall/page  the same in wall time
+  1 page ms  the wall time of a 1-page job, start-up included
   memory     the largest resident size with 1 page and with 20 pages, in KiB
+  speed-up   rastertoepson's processor time a page over rastertopinprint's
 
   python3 bench/cups_filter_bench.py [BUILD] [REPEATS]
 """
@@ -30,42 +33,45 @@ CASES = [
     ("360x180", 360, 180, 2880, 1980, 24, "pinprint-24pin.ppd", "epson24.ppd"),
 ]
 RASTERTOEPSON = "/usr/lib/cups/filter/rastertoepson"
-# The per-page figures of both filters in one run, so that the machine's load is shared.
 
 
-def run_once(program, ppd, raster, memory_file):
-    """Wall time in seconds and largest resident size in KiB of one filter run. GNU time
-    measures the memory: a child of this Python would count the interpreter it was forked
-    from."""
+def run_once(program, ppd, raster, report_file):
+    """Processor time (user and system) and wall time in seconds, and the largest resident
+    size in KiB, of one filter run. The filter runs under GNU time, which measures its
+    memory (a child of this Python would count the interpreter it was forked from); the
+    processor time comes from wait4, in microseconds, and counts time's own little share."""
     with open(raster, "rb") as source, open(os.devnull, "wb") as sink:
         started = time.perf_counter()
-        status = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", memory_file, program, "1",
-                                 "bench", "bench", "1", ""], stdin=source, stdout=sink,
-                                stderr=subprocess.DEVNULL, env={"PPD": ppd,
-                                                                "PATH": "/usr/bin:/bin"})
-        elapsed = time.perf_counter() - started
-    if status.returncode != 0:
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", report_file, program, "1",
+                                  "bench", "bench", "1", ""], stdin=source, stdout=sink,
+                                 stderr=subprocess.DEVNULL,
+                                 env={"PPD": ppd, "PATH": "/usr/bin:/bin"})
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - started
+        child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
         sys.exit(f"cups_filter_bench: {program} failed on {raster}")
-    with open(memory_file) as report:
-        return elapsed, int(report.read().split()[-1])
+    with open(report_file) as report:
+        memory = int(report.read().split()[-1])
+    return usage.ru_utime + usage.ru_stime, wall, memory
 
 
 def measure(program, ppd, one, twenty, repeats):
-    memory_file = one + ".time"
-    ones, twenties, memory_one, memory_twenty = [], [], [], []
+    report_file = one + ".time"
+    runs = {1: [], PAGES: []}
     for _ in range(repeats):
-        t, m = run_once(program, ppd, one, memory_file)
-        ones.append(t)
-        memory_one.append(m)
-        t, m = run_once(program, ppd, twenty, memory_file)
-        twenties.append(t)
-        memory_twenty.append(m)
-    per_page = (statistics.median(twenties) - statistics.median(ones)) / (PAGES - 1)
+        for pages, raster in ((1, one), (PAGES, twenty)):
+            runs[pages].append(run_once(program, ppd, raster, report_file))
+
+    def median(pages, field):
+        return statistics.median(run[field] for run in runs[pages])
+
     return {
-        "per page ms": per_page * 1000,
-        "1 page ms": statistics.median(ones) * 1000,
-        "memory 1 KiB": max(memory_one),
-        "memory 20 KiB": max(memory_twenty),
+        "cpu per page ms": (median(PAGES, 0) - median(1, 0)) / (PAGES - 1) * 1000,
+        "wall per page ms": (median(PAGES, 1) - median(1, 1)) / (PAGES - 1) * 1000,
+        "1 page ms": median(1, 1) * 1000,
+        "memory 1 KiB": max(run[2] for run in runs[1]),
+        "memory 20 KiB": max(run[2] for run in runs[PAGES]),
     }
 
 
@@ -82,8 +88,8 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run(["ppdc", "-d", folder, "/usr/share/cups/drv/sample.drv"], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        print(f"{'resolution':<10} {'filter':<17} {'per page ms':>11} {'1 page ms':>10} "
-              f"{'KiB 1 page':>10} {'KiB 20':>8}")
+        print(f"{'resolution':<10} {'filter':<17} {'cpu/page ms':>11} {'wall/page ms':>12} "
+              f"{'1 page ms':>10} {'KiB 1 page':>10} {'KiB 20':>8}")
         for name, x, y, width, height, rows, our_ppd, their_ppd in CASES:
             one = os.path.join(folder, f"{name}-1.ras")
             twenty = os.path.join(folder, f"{name}-{PAGES}.ras")
@@ -97,11 +103,12 @@ def main():
                                          twenty, repeats),
             }
             for filter_name, r in results.items():
-                print(f"{name:<10} {filter_name:<17} {r['per page ms']:>11.2f} "
-                      f"{r['1 page ms']:>10.2f} {r['memory 1 KiB']:>10} {r['memory 20 KiB']:>8}")
-            ratio = results["rastertoepson"]["per page ms"] / max(
-                results["rastertopinprint"]["per page ms"], 1e-6)
-            print(f"{name:<10} {'speed-up a page':<17} {ratio:>11.1f}x")
+                print(f"{name:<10} {filter_name:<17} {r['cpu per page ms']:>11.2f} "
+                      f"{r['wall per page ms']:>12.2f} {r['1 page ms']:>10.2f} "
+                      f"{r['memory 1 KiB']:>10} {r['memory 20 KiB']:>8}")
+            ours_cpu = max(results["rastertopinprint"]["cpu per page ms"], 1e-3)
+            ratio = results["rastertoepson"]["cpu per page ms"] / ours_cpu
+            print(f"{name:<10} {'speed-up a page':<17} {ratio:>10.1f}x")
 
 
 if __name__ == "__main__":

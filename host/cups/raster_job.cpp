@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "host/cups/raster_rows.hpp"
+#include "host/job/retry.hpp"
 #include "host/raster/raster_page.hpp"
+#include "host/runtime/buffered_sink.hpp"
 
 namespace host {
 
@@ -22,6 +24,28 @@ JobOutcome badPage(int page, const std::string& message, int pagesSent) {
 JobOutcome printRasterPages(JobContext& context, RasterReader& reader, const RasterFormat& first,
                             const PageJobOptions& options, const RasterJobReports& reports) {
     const Profile& profile = context.profile;
+    // The job's many small sends go out in large writes; each page is passed on whole
+    // before it is reported done, and so is what went out before a fault.
+    Sink* const output = context.host.sink();
+    BufferedSink buffered(*output);
+    context.host.setSink(&buffered);
+    struct Restorer {
+        Host& host;
+        Sink* sink;
+        ~Restorer() { host.setSink(sink); }
+    } restorer{context.host, output};
+    Retrier flushing(buffered, options.retry);
+    auto flushed = [&](JobOutcome outcome) {
+        if (outcome.kind == JobOutcome::Kind::gaveUp) return outcome;  // the printer is gone
+        std::string why;
+        if (!flushing.untilSent([&] { return buffered.flush(); }, &why) &&
+            outcome.kind == JobOutcome::Kind::done) {
+            outcome.kind = JobOutcome::Kind::gaveUp;
+            outcome.message = "printer not ready: " + why;
+        }
+        return outcome;
+    };
+
     PageJob job(context.host, profile, options);
     RasterCanvas canvas(context.host, profile);
     RasterFormat format = first;
@@ -31,7 +55,7 @@ JobOutcome printRasterPages(JobContext& context, RasterReader& reader, const Ras
         const int page = reader.pageNumber();
         std::string error;
         if (!rasterFitsProfile(format, profile, &error)) {
-            return badPage(page, error, outcome.pagesSent);
+            return flushed(badPage(page, error, outcome.pagesSent));
         }
         const std::uint32_t width = std::min<std::uint32_t>(format.width, profile.width);
         if (width < format.width && !croppingReported) {
@@ -48,7 +72,7 @@ JobOutcome printRasterPages(JobContext& context, RasterReader& reader, const Ras
         const std::uint32_t tail = format.height >= profile.pins ? format.height % profile.pins : 0;
         RasterPage drawn(canvas, rows, static_cast<std::uint16_t>(width), format.height - tail);
         outcome = job.print(drawn);
-        if (outcome.kind != JobOutcome::Kind::done) return outcome;
+        if (outcome.kind != JobOutcome::Kind::done) return flushed(outcome);
         if (!outcome.stopped && rows.skipRows(tail) && reports.warning) {
             reports.warning("page " + std::to_string(page) + ": rows " +
                             std::to_string(format.height - tail + 1) + " to " +
@@ -57,23 +81,25 @@ JobOutcome printRasterPages(JobContext& context, RasterReader& reader, const Ras
                             "as printing them would feed the paper past the page");
         }
         if (rows.truncated()) {
-            return badPage(page,
-                           "the raster ends after row " + std::to_string(rows.rowsRead()) + " of " +
-                               std::to_string(format.height) +
-                               "; the rest of the page went out blank",
-                           outcome.pagesSent);
+            return flushed(badPage(page,
+                                   "the raster ends after row " + std::to_string(rows.rowsRead()) +
+                                       " of " + std::to_string(format.height) +
+                                       "; the rest of the page went out blank",
+                                   outcome.pagesSent));
         }
+        outcome = flushed(outcome);
+        if (outcome.kind != JobOutcome::Kind::done) return outcome;
         if (reports.pageDone) reports.pageDone(page);
         if (outcome.stopped) return outcome;
         switch (reader.nextPage(&format, &error)) {
             case RasterReader::Next::page:
                 break;
             case RasterReader::Next::end:
-                return outcome;
+                return outcome;  // passed on with the last page
             case RasterReader::Next::bad:
                 outcome.kind = JobOutcome::Kind::badInput;
                 outcome.message = error;
-                return outcome;
+                return outcome;  // the pages before went out whole
         }
     }
 }
