@@ -1,0 +1,68 @@
+// One job's worker process, seen from the printer application: the job runs in a process
+// of its own (the module and the host keep one state per process, and the application
+// prints for several printers at once in threads), fed over its standard input. Everything
+// the worker prints is passed on to the printer as it comes, also while input is being
+// sent, so that a printer that stalls holds up the worker and never the other way round.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace app {
+
+class JobWorker {
+  public:
+    // Passes printer bytes on; returns false when the printer failed for good.
+    using Deliver = std::function<bool(std::span<const std::uint8_t>)>;
+
+    struct Outcome {
+        int exitCode = -1;      // the worker's exit code, -1 when it did not exit by itself
+        bool delivered = true;  // every byte the worker printed reached the printer
+        std::string message;    // the worker's last line of standard error, if any
+    };
+
+    // Starts `program` with `arguments`; nothing and `error` set when it cannot start.
+    static std::unique_ptr<JobWorker> start(const std::string& program,
+                                            const std::vector<std::string>& arguments,
+                                            Deliver deliver, std::string* error);
+    ~JobWorker();
+    JobWorker(const JobWorker&) = delete;
+    JobWorker& operator=(const JobWorker&) = delete;
+
+    // Sends input, passing output on meanwhile; false when the worker stopped taking input
+    // (it ended, or the printer failed).
+    bool send(std::span<const std::uint8_t> bytes);
+    // Asks the worker to stop at the next pass boundary and finish the page.
+    void cancel();
+    // Ends the input, passes on the rest of the output and waits for the worker.
+    Outcome finish();
+    pid_t pid() const { return pid_; }
+
+  private:
+    JobWorker() = default;
+    // Waits for one event and handles it; `wantWrite` also waits for room on the input.
+    // Returns false when nothing more can happen.
+    bool pumpOnce(bool wantWrite, bool* writable);
+    void readOutput();
+    void readErrors();
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    int errors_ = -1;
+    Deliver deliver_;
+    bool delivered_ = true;
+    std::string errorText_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// Where the worker program is: $PINPRINT_APP_WORKER, else beside the running program.
+std::string workerProgramPath();
+
+}  // namespace app

@@ -1,0 +1,18 @@
+// A PAPPL raster page as the worker is told of it: its pixel format, and which of its
+// columns fall in the printable width (the page starts at the paper's left edge, the
+// printable width one side margin in).
+#pragma once
+
+#include <cups/raster.h>
+
+#include <optional>
+#include <string>
+
+#include "app/worker_protocol.hpp"
+
+namespace app {
+
+// Nothing and a one-line `error` for a pixel format the printers cannot take.
+std::optional<PageHeader> pageHeaderFor(const cups_page_header2_t& header, std::string* error);
+
+}  // namespace app

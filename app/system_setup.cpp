@@ -1,0 +1,149 @@
+#include "app/system_setup.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app_names.hpp"
+#include "app/profile_driver.hpp"
+#include "app/raster_callbacks.hpp"
+
+namespace app {
+
+namespace {
+
+const char* option(const char* name, int count, cups_option_t* options) {
+    return cupsGetOption(name, count, options);
+}
+
+pappl_loglevel_t logLevel(const char* value) {
+    if (!value) return PAPPL_LOGLEVEL_WARN;
+    const std::string level = value;
+    if (level == "fatal") return PAPPL_LOGLEVEL_FATAL;
+    if (level == "error") return PAPPL_LOGLEVEL_ERROR;
+    if (level == "info") return PAPPL_LOGLEVEL_INFO;
+    if (level == "debug") return PAPPL_LOGLEVEL_DEBUG;
+    return PAPPL_LOGLEVEL_WARN;
+}
+
+// PAPPL's server options, a comma-separated list, on top of a multi-queue server with web
+// pages; "none" starts from nothing.
+pappl_soptions_t serverOptions(const char* value) {
+    unsigned options = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE;
+    if (!value) return static_cast<pappl_soptions_t>(options);
+    struct Named {
+        const char* name;
+        unsigned bit;
+    };
+    static constexpr Named kNamed[] = {
+        {"dnssd-host", PAPPL_SOPTIONS_DNSSD_HOST},     {"raw-socket", PAPPL_SOPTIONS_RAW_SOCKET},
+        {"usb-printer", PAPPL_SOPTIONS_USB_PRINTER},   {"web-log", PAPPL_SOPTIONS_WEB_LOG},
+        {"web-network", PAPPL_SOPTIONS_WEB_NETWORK},   {"web-remote", PAPPL_SOPTIONS_WEB_REMOTE},
+        {"web-security", PAPPL_SOPTIONS_WEB_SECURITY}, {"tls", PAPPL_SOPTIONS_WEB_TLS},
+    };
+    std::string list = value;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, end - start);
+        if (name == "none") options = PAPPL_SOPTIONS_NONE;
+        if (name == "no-multi-queue") options &= ~unsigned{PAPPL_SOPTIONS_MULTI_QUEUE};
+        if (name == "no-web-interface") options &= ~unsigned{PAPPL_SOPTIONS_WEB_INTERFACE};
+        for (const Named& named : kNamed) {
+            if (name == named.name) options |= named.bit;
+        }
+        start = end + 1;
+    }
+    return static_cast<pappl_soptions_t>(options);
+}
+
+// The default place of a per-user or system-wide file: under /var as root, else under
+// $XDG_CONFIG_HOME or ~/.config.
+std::string defaultPath(const std::string& rootPath, const std::string& userName) {
+    if (getuid() == 0) return rootPath;
+    std::string folder;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
+        folder = config;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        folder = std::string(home) + "/.config";
+    } else {
+        folder = "/tmp";
+    }
+    ::mkdir(folder.c_str(), 0700);
+    return folder + "/" + userName;
+}
+
+bool saveState(pappl_system_t* system, void* stateFile) {
+    return papplSystemSaveState(system, static_cast<const char*>(stateFile));
+}
+
+}  // namespace
+
+pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
+    int port = 0;
+    if (const char* value = option("server-port", count, options)) {
+        char* end = nullptr;
+        errno = 0;
+        const long parsed = std::strtol(value, &end, 10);
+        if (errno != 0 || *end != '\0' || parsed < 0 || parsed > 65535) {
+            std::fprintf(stderr, "%s: server-port: '%s' is not a port number (0 to 65535)\n",
+                         kAppName, value);
+            return nullptr;
+        }
+        port = static_cast<int>(parsed);
+    }
+    std::string spool;
+    if (const char* value = option("spool-directory", count, options)) {
+        spool = value;
+    } else {
+        spool = defaultPath(std::string("/var/spool/") + kAppName, std::string(kAppName) + ".d");
+    }
+    if (::mkdir(spool.c_str(), 0700) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "%s: spool-directory: cannot make '%s': %s\n", kAppName, spool.c_str(),
+                     std::strerror(errno));
+        return nullptr;
+    }
+    const char* logFile = option("log-file", count, options);
+    pappl_system_t* system = papplSystemCreate(
+        serverOptions(option("server-options", count, options)), kAppName, port,
+        "_print,_universal", spool.c_str(), logFile ? logFile : "-",
+        logLevel(option("log-level", count, options)), option("auth-service", count, options),
+        /*tls_only=*/false);
+    if (!system) return nullptr;
+
+    if (const char* group = option("admin-group", count, options)) {
+        papplSystemSetAdminGroup(system, group);
+    }
+    // Loopback unless told otherwise: "-o listen-hostname=*" serves the network.
+    const char* listen = option("listen-hostname", count, options);
+    if (!listen) listen = "localhost";
+    if (std::strcmp(listen, "localhost") == 0) papplSystemSetHostName(system, "localhost");
+    if (!papplSystemAddListeners(system, std::strcmp(listen, "*") == 0 ? nullptr : listen)) {
+        std::fprintf(stderr, "%s: listen-hostname: cannot listen on '%s' port %d\n", kAppName,
+                     listen, port);
+        papplSystemDelete(system);
+        return nullptr;
+    }
+    papplSystemSetFooterHTML(system, "pinprint: ESC/P dot-matrix printers");
+    // The drivers must be known before the saved printers are made again.
+    auto& drivers = *static_cast<std::vector<pappl_pr_driver_t>*>(context);
+    papplSystemSetPrinterDrivers(system, static_cast<int>(drivers.size()), drivers.data(), nullptr,
+                                 nullptr, driverCallback, nullptr);
+    addTextFilter(system);
+
+    static std::string stateFile;
+    const char* state = option("state-file", count, options);
+    const std::string stateName = std::string(kAppName) + ".state";
+    stateFile = state ? state : defaultPath("/var/lib/" + stateName, stateName);
+    papplSystemSetSaveCallback(system, saveState, stateFile.data());
+    papplSystemLoadState(system, stateFile.c_str());
+    return system;
+}
+
+}  // namespace app

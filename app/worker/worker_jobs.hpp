@@ -1,0 +1,24 @@
+// The two jobs a worker runs, each through the job runner with the printer stream on
+// standard output.
+#pragma once
+
+#include <string>
+
+#include "host/job/job_runner.hpp"
+
+namespace app {
+
+// Retries for a printer application's printer: it may be out of paper for minutes, so a
+// job waits as long as the printer takes something within kStallTimeout.
+host::RetryPolicy printerRetryPolicy();
+
+// Makes SIGTERM ask the running job to stop at the next pass boundary.
+void installCancelHandler();
+bool cancelRequested();
+
+// Raster records from `inputFd`, page after page.
+host::JobReport runRasterJob(const std::string& profile, int inputFd);
+// The whole of `inputFd` as UTF-8 text, through the text job.
+host::JobReport runTextJob(const std::string& profile, int inputFd);
+
+}  // namespace app

@@ -1,0 +1,215 @@
+#include "tests/app/app_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace {
+
+constexpr int kStartSeconds = 20;
+constexpr int kCommandSeconds = 60;
+
+int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+bool answers(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+}  // namespace
+
+AppServer::AppServer(const std::string& name) : folder_(scratchDirectory("app-" + name)) {
+    port_ = freeLoopbackPort();
+    // SNAP_COMMON gives the server and every sub-command a socket and configuration of
+    // this folder's own, so that servers of tests running at once never meet.
+    const std::vector<std::string> environment = {
+        "SNAP_COMMON=" + folder_, "HOME=" + folder_, "TMPDIR=" + folder_,
+        std::string("PINPRINT_MODULE=") + PINPRINT_MODULE_PATH};
+    std::vector<std::string> arguments = {PINPRINT_APP_PATH,
+                                          "server",
+                                          "-o",
+                                          "server-port=" + std::to_string(port_),
+                                          "-o",
+                                          "spool-directory=" + folder_ + "/spool",
+                                          "-o",
+                                          "state-file=" + folder_ + "/state",
+                                          "-o",
+                                          "log-file=" + folder_ + "/log",
+                                          "-o",
+                                          "log-level=info"};
+    std::vector<std::string> variables(environment);
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        if (variable.rfind("SNAP_COMMON=", 0) && variable.rfind("HOME=", 0) &&
+            variable.rfind("TMPDIR=", 0)) {
+            variables.push_back(variable);
+        }
+    }
+    std::vector<char*> argv, envp;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    if (::posix_spawn(&pid_, PINPRINT_APP_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        pid_ = -1;
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (answers(port_)) {
+            started_ = true;
+            return;
+        }
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+AppServer::~AppServer() {
+    if (pid_ > 0) {
+        app("shutdown");
+        // The server notices the request when something next wakes its loop.
+        answers(port_);
+        for (int tries = 0; tries < 100; ++tries) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string AppServer::printerUri(const std::string& printer) const {
+    return "ipp://localhost:" + std::to_string(port_) + "/ipp/print/" + printer;
+}
+
+std::string AppServer::httpGet(const std::string& path) const {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{kCommandSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string response;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request =
+            "GET " + path + " HTTP/1.0\r\nHost: localhost:" + std::to_string(port_) + "\r\n\r\n";
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+                response.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    ::close(fd);
+    return response;
+}
+
+std::string AppServer::log() const {
+    return readFile(folder_ + "/log");
+}
+
+CommandResult AppServer::shell(const std::string& command) const {
+    const std::string errPath = folder_ + "/command-stderr";
+    const std::string line = "SNAP_COMMON=" + quoted(folder_) + " HOME=" + quoted(folder_) +
+                             " TMPDIR=" + quoted(folder_) + " timeout " +
+                             std::to_string(kCommandSeconds) + " " + command + " 2>" +
+                             quoted(errPath) + " </dev/null";
+    CommandResult result{-1, {}, {}};
+    FILE* pipe = ::popen(line.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        result.out.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = readFile(errPath);
+    return result;
+}
+
+CommandResult AppServer::app(const std::string& arguments) const {
+    return shell(std::string(PINPRINT_APP_PATH) + " " + arguments);
+}
+
+CommandResult AppServer::ipptool(const std::string& arguments) const {
+    return shell("ipptool " + arguments);
+}
+
+bool AppServer::addPrinter(const std::string& name, const std::string& profile,
+                           const std::string& deviceUri) const {
+    return app("add " + name + " --profile " + profile + " --device-uri " + quoted(deviceUri))
+               .exitCode == 0;
+}
+
+int AppServer::submit(const std::string& printer, const std::string& file) const {
+    const CommandResult result =
+        ipptool("-tv -f " + quoted(file) + " " + quoted(printerUri(printer)) + " print-job.test");
+    std::smatch match;
+    static const std::regex kJobId(R"(job-id \(integer\) = (\d+))");
+    if (result.exitCode != 0 || !std::regex_search(result.out, match, kJobId)) return 0;
+    return std::stoi(match[1]);
+}
+
+bool AppServer::waitForJob(const std::string& printer, int id, const std::string& state,
+                           int seconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const std::regex line("(^|\n)" + std::to_string(id) + " +" + state + " ");
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::regex_search(app("jobs -d " + printer).out, line)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,53 @@
+// A private pinprint-app server for one test: a free loopback port, its spool, state, log
+// and socket in a fresh folder, stopped (and killed if it lingers) when the test ends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "tests/support/cli_runner.hpp"
+
+namespace testing_support {
+
+class AppServer {
+  public:
+    // Starts the server and waits until it answers; check started() before use.
+    explicit AppServer(const std::string& name);
+    ~AppServer();
+    AppServer(const AppServer&) = delete;
+    AppServer& operator=(const AppServer&) = delete;
+
+    bool started() const { return started_; }
+    int port() const { return port_; }
+    const std::string& folder() const { return folder_; }
+    std::string printerUri(const std::string& printer) const;
+    std::string log() const;
+
+    // The whole HTTP response to GET `path` on the server's port.
+    std::string httpGet(const std::string& path) const;
+    // `pinprint-app ARGUMENTS` against this server, bounded in time.
+    CommandResult app(const std::string& arguments) const;
+    // `ipptool ARGUMENTS`, bounded in time.
+    CommandResult ipptool(const std::string& arguments) const;
+    // Adds a printer: `add NAME --profile PROFILE --device-uri URI`.
+    bool addPrinter(const std::string& name, const std::string& profile,
+                    const std::string& deviceUri) const;
+    // Submits `file` to `printer` with ipptool's Print-Job, its format known by its
+    // extension (.pwg, .png, .jpg, .txt); the job's id, or 0.
+    int submit(const std::string& printer, const std::string& file) const;
+    // Waits (bounded) until job `id` of `printer` has reached `state` ("completed",
+    // "canceled", "aborted", "processing"); false on timeout.
+    bool waitForJob(const std::string& printer, int id, const std::string& state,
+                    int seconds = 60) const;
+
+  private:
+    CommandResult shell(const std::string& command) const;
+
+    std::string folder_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,93 @@
+// The printer application end to end: a private server on loopback, printers with file
+// devices in its folder, jobs sent with ipptool, and the device files compared byte for
+// byte with what the pinprint command makes of the same input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/app/app_server.hpp"
+
+namespace testing_support {
+namespace {
+
+std::string touch(const std::string& path) {
+    writeFile(path, "");
+    return "file://" + path;
+}
+
+TEST(AppServer, PrinterAttributesListTheProfilesResolutionMediaAndColourModes) {
+    AppServer server("attributes");
+    ASSERT_TRUE(server.started()) << server.log();
+    struct Case {
+        const char* profile;
+        const char* resolution;
+        const char* colourModes;
+    };
+    for (const Case& c : {Case{"lq-180", "180dpi", "bi-level,monochrome"},
+                          Case{"fx-120", "120x72dpi", "bi-level,monochrome"},
+                          Case{"lq-180-colour", "180dpi", "auto,bi-level,color,monochrome"}}) {
+        SCOPED_TRACE(c.profile);
+        const std::string name = std::string("p-") + c.profile;
+        ASSERT_TRUE(server.addPrinter(name, c.profile, touch(server.folder() + "/" + name)));
+        const CommandResult result =
+            server.ipptool("-tv '" + server.printerUri(name) + "' get-printer-attributes.test");
+        ASSERT_EQ(result.exitCode, 0) << result.out;
+        EXPECT_NE(result.out.find("printer-resolution-supported (resolution) = " +
+                                  std::string(c.resolution)),
+                  std::string::npos);
+        EXPECT_NE(result.out.find("print-color-mode-supported (1setOf keyword) = " +
+                                  std::string(c.colourModes)),
+                  std::string::npos);
+        // Continuous fanfold, cut sheets and a label, all within the 8-inch carriage.
+        EXPECT_NE(result.out.find("media-supported (1setOf keyword) = "
+                                  "na_letter_8.5x11in,na_fanfold-eur_8.5x12in,iso_a4_210x297mm,"
+                                  "na_legal_8.5x14in,oe_address-label_3.5x1.125in"),
+                  std::string::npos);
+        EXPECT_NE(result.out.find("text/plain"), std::string::npos);
+    }
+}
+
+TEST(AppServer, RefusesAnUnknownProfileAndDoesNotListen) {
+    AppServer server("refuse");
+    ASSERT_TRUE(server.started()) << server.log();
+    const CommandResult added = server.app(
+        "add nope --profile no-such-printer --device-uri "
+        "'" +
+        touch(server.folder() + "/nope") + "'");
+    EXPECT_NE(added.exitCode, 0);
+    EXPECT_NE(added.err.find("no-such-printer"), std::string::npos) << added.err;
+    // Loopback only by default: the port does not answer on the machine's other addresses
+    // is not testable without them, so check what the server says it listens on.
+    EXPECT_NE(server.log().find("localhost:" + std::to_string(server.port())), std::string::npos)
+        << server.log();
+}
+
+TEST(AppServer, TextJobPrintsTheTextJobsStream) {
+    AppServer server("text");
+    ASSERT_TRUE(server.started()) << server.log();
+    const std::string device = server.folder() + "/lq.prn";
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", touch(device)));
+    const std::string text = server.folder() + "/letter.txt";
+    writeFile(text, "Dear reader,\n\nthis goes out in the printer's own Roman: caf\xc3\xa9.\n");
+    const int job = server.submit("lq", text);
+    ASSERT_GT(job, 0) << server.log();
+    ASSERT_TRUE(server.waitForJob("lq", job, "completed")) << server.log();
+
+    const std::string expected = server.folder() + "/expected.prn";
+    ASSERT_EQ(runPinprint("text '" + text + "' --profile lq-180 -o '" + expected + "'").exitCode,
+              0);
+    EXPECT_EQ(readFile(device), readFile(expected));
+}
+
+TEST(AppServer, WebStatusPageAndStatusCommandAnswer) {
+    AppServer server("web");
+    ASSERT_TRUE(server.started()) << server.log();
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", touch(server.folder() + "/lq.prn")));
+    EXPECT_NE(server.app("status").out.find("Running, idle"), std::string::npos);
+    const std::string page = server.httpGet("/lq");
+    EXPECT_NE(page.find("200 OK"), std::string::npos) << page.substr(0, 200);
+    EXPECT_NE(page.find("Generic 24-pin, 180 x 180 dpi"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace testing_support
