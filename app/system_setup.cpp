@@ -32,10 +32,11 @@ pappl_loglevel_t logLevel(const char* value) {
     return PAPPL_LOGLEVEL_WARN;
 }
 
-// PAPPL's server options, a comma-separated list, on top of a multi-queue server with web
-// pages; "none" starts from nothing.
+// PAPPL's server options, a comma-separated list, on top of PAPPL's defaults (several
+// printers, web pages, TLS for them); "none" starts from nothing.
 pappl_soptions_t serverOptions(const char* value) {
-    unsigned options = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE;
+    unsigned options =
+        PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE | PAPPL_SOPTIONS_WEB_TLS;
     if (!value) return static_cast<pappl_soptions_t>(options);
     struct Named {
         const char* name;
@@ -45,7 +46,7 @@ pappl_soptions_t serverOptions(const char* value) {
         {"dnssd-host", PAPPL_SOPTIONS_DNSSD_HOST},     {"raw-socket", PAPPL_SOPTIONS_RAW_SOCKET},
         {"usb-printer", PAPPL_SOPTIONS_USB_PRINTER},   {"web-log", PAPPL_SOPTIONS_WEB_LOG},
         {"web-network", PAPPL_SOPTIONS_WEB_NETWORK},   {"web-remote", PAPPL_SOPTIONS_WEB_REMOTE},
-        {"web-security", PAPPL_SOPTIONS_WEB_SECURITY}, {"tls", PAPPL_SOPTIONS_WEB_TLS},
+        {"web-security", PAPPL_SOPTIONS_WEB_SECURITY},
     };
     std::string list = value;
     std::size_t start = 0;
@@ -55,6 +56,9 @@ pappl_soptions_t serverOptions(const char* value) {
         if (name == "none") options = PAPPL_SOPTIONS_NONE;
         if (name == "no-multi-queue") options &= ~unsigned{PAPPL_SOPTIONS_MULTI_QUEUE};
         if (name == "no-web-interface") options &= ~unsigned{PAPPL_SOPTIONS_WEB_INTERFACE};
+        if (name == "no-tls") {
+            options = (options | PAPPL_SOPTIONS_NO_TLS) & ~unsigned{PAPPL_SOPTIONS_WEB_TLS};
+        }
         for (const Named& named : kNamed) {
             if (name == named.name) options |= named.bit;
         }

@@ -13,7 +13,9 @@ packages=(cmake make g++ clang libclang-rt-14-dev libcli11-dev libtomlplusplus-d
           cups-daemon cups-client cups-filters ghostscript cups dpkg-dev
           # scripts/make_preview_fixtures.py and bench/compare_rastertoepson.sh make the
           # 9-pin and 24-pin PPDs of CUPS's sample drivers with ppdc.
-          cups-ppdc)
+          cups-ppdc
+          # The printer application is built on PAPPL; its tests send jobs with ipptool.
+          libpappl-dev cups-ipp-utils)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,76 @@
+// The printer application's pure parts: its own option spellings, and how a PAPPL raster
+// header becomes the worker's page header.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.hpp"
+#include "app/page_crop.hpp"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+TEST(CommandLine, TranslatesProfileAndDeviceUriAndNamesTheAddedPrinter) {
+    struct Case {
+        Arguments in, out;
+    };
+    const Case cases[] = {
+        {{"pinprint-app", "add", "lq", "--profile", "lq-180", "--device-uri", "usb://E/LQ"},
+         {"pinprint-app", "add", "-d", "lq", "-m", "lq-180", "-v", "usb://E/LQ"}},
+        {{"pinprint-app", "add", "--profile=fx-60", "--device-uri=file:///tmp/x", "fx"},
+         {"pinprint-app", "add", "-m", "fx-60", "-v", "file:///tmp/x", "-d", "fx"}},
+        // PAPPL's own spelling passes unchanged, and a value is never taken for a name.
+        {{"pinprint-app", "add", "-d", "lq", "-m", "lq-180", "-v", "socket://h"},
+         {"pinprint-app", "add", "-d", "lq", "-m", "lq-180", "-v", "socket://h"}},
+        {{"pinprint-app", "submit", "-d", "lq", "letter.txt"},
+         {"pinprint-app", "submit", "-d", "lq", "letter.txt"}},
+        {{"pinprint-app", "server", "-o", "server-port=8631"},
+         {"pinprint-app", "server", "-o", "server-port=8631"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::translateArguments(c.in), c.out);
+}
+
+cups_page_header2_t header(unsigned width, unsigned bits, cups_cspace_t space, unsigned dpi) {
+    cups_page_header2_t h{};
+    h.cupsWidth = width;
+    h.cupsHeight = 100;
+    h.cupsBitsPerPixel = bits;
+    h.cupsBytesPerLine = (width * bits + 7) / 8;
+    h.cupsColorSpace = space;
+    h.HWResolution[0] = h.HWResolution[1] = dpi;
+    return h;
+}
+
+TEST(PageCrop, FormatsAndTheQuarterInchSideMargin) {
+    struct Case {
+        cups_page_header2_t in;
+        app::PixelFormat format;
+        std::uint32_t cropLeft, cropWidth;
+    };
+    const Case cases[] = {
+        {header(1530, 1, CUPS_CSPACE_K, 180), app::PixelFormat::black1, 45, 1485},
+        {header(1530, 8, CUPS_CSPACE_K, 180), app::PixelFormat::black8, 45, 1485},
+        {header(1020, 8, CUPS_CSPACE_SW, 120), app::PixelFormat::grey8, 30, 990},
+        {header(510, 24, CUPS_CSPACE_SRGB, 60), app::PixelFormat::rgb8, 15, 495},
+        {header(10, 1, CUPS_CSPACE_K, 180), app::PixelFormat::black1, 10, 0},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto page = app::pageHeaderFor(c.in, &error);
+        ASSERT_TRUE(page) << error;
+        EXPECT_EQ(page->format, c.format);
+        EXPECT_EQ(page->cropLeft, c.cropLeft);
+        EXPECT_EQ(page->cropWidth, c.cropWidth);
+    }
+    for (const cups_page_header2_t& bad :
+         {header(100, 16, CUPS_CSPACE_K, 180), header(100, 32, CUPS_CSPACE_CMYK, 180),
+          header(0, 1, CUPS_CSPACE_K, 180)}) {
+        std::string error;
+        EXPECT_FALSE(app::pageHeaderFor(bad, &error));
+        EXPECT_NE(error.find("raster page: "), std::string::npos);
+    }
+}
+
+}  // namespace
