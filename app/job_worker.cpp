@@ -44,7 +44,14 @@ std::string workerProgramPath() {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return kWorkerProgram;
-    return (self.parent_path() / kWorkerProgram).string();
+    // Beside the program (the build tree), else where an installed bin/pinprint-app has it:
+    // beside the module.
+    const auto beside = self.parent_path() / kWorkerProgram;
+    const auto installed = self.parent_path() / "../lib/pinprint" / kWorkerProgram;
+    if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
+        return installed.string();
+    }
+    return beside.string();
 }
 
 std::unique_ptr<JobWorker> JobWorker::start(const std::string& program,

@@ -62,7 +62,8 @@ class JobWorker {
     std::vector<std::uint8_t> buffer_;
 };
 
-// Where the worker program is: $PINPRINT_APP_WORKER, else beside the running program.
+// Where the worker program is: $PINPRINT_APP_WORKER, else beside the running program, else
+// in ../lib/pinprint/ from it (an installed tree).
 std::string workerProgramPath();
 
 }  // namespace app

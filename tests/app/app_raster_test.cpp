@@ -31,6 +31,10 @@ Bitmap testPage() {
             }};
 }
 
+// A 1-bit page goes with print-color-mode bi-level, as IPP clients send it: PAPPL 1.3 hands
+// the driver 1-bit lines only when the job's own raster type is 1-bit too.
+const std::string kBiLevel = "ATTR keyword print-color-mode bi-level";
+
 Bytes bytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
@@ -63,7 +67,7 @@ TEST_F(AppRaster, PwgRasterPagePrintsThePinprintPrintStream) {
     const std::string device = server.folder() + "/lq.prn";
     writeFile(device, "");
     ASSERT_TRUE(server.addPrinter("lq", "lq-180", "file://" + device));
-    const int job = server.submit("lq", page);
+    const int job = server.submit("lq", page, kBiLevel);
     ASSERT_GT(job, 0) << server.log();
     ASSERT_TRUE(server.waitForJob("lq", job, "completed")) << server.log();
     EXPECT_EQ(bytesOf(readFile(device)), expected);
@@ -73,7 +77,7 @@ TEST_F(AppRaster, APrinterThatStopsTakingDataForAWhileLosesNothingAndRepeatsNoth
     FifoDevice device(server.folder() + "/stalling", 20000, std::chrono::milliseconds(3000));
     ASSERT_TRUE(server.addPrinter("lq", "lq-180", device.uri()));
     device.start();
-    const int job = server.submit("lq", page);
+    const int job = server.submit("lq", page, kBiLevel);
     ASSERT_GT(job, 0) << server.log();
     ASSERT_TRUE(server.waitForJob("lq", job, "completed")) << server.log();
     EXPECT_EQ(device.finish(), expected);
@@ -87,8 +91,8 @@ TEST_F(AppRaster, TwoPrintersPrintingAtOnceEachGetTheStreamOfOnePrintingAlone) {
     ASSERT_TRUE(server.addPrinter("two", "lq-180", second.uri()));
     first.start();
     second.start();
-    auto one = std::async(std::launch::async, [&] { return server.submit("one", page); });
-    auto two = std::async(std::launch::async, [&] { return server.submit("two", page); });
+    auto one = std::async(std::launch::async, [&] { return server.submit("one", page, kBiLevel); });
+    auto two = std::async(std::launch::async, [&] { return server.submit("two", page, kBiLevel); });
     const int jobOne = one.get(), jobTwo = two.get();
     ASSERT_GT(jobOne, 0);
     ASSERT_GT(jobTwo, 0);
@@ -106,7 +110,7 @@ TEST_F(AppRaster, ACancelledJobEndsItsPageAfterAPassWithTheTrailerAndAFormFeed) 
     FifoDevice device(server.folder() + "/slow", 30000, std::chrono::milliseconds(2000));
     ASSERT_TRUE(server.addPrinter("lq", "lq-180", device.uri()));
     device.start();
-    const int job = server.submit("lq", threePages);
+    const int job = server.submit("lq", threePages, kBiLevel);
     ASSERT_GT(job, 0) << server.log();
     ASSERT_TRUE(server.waitForJob("lq", job, "processing")) << server.log();
     const CommandResult cancelled = server.app("cancel -d lq -j " + std::to_string(job));

@@ -192,9 +192,24 @@ bool AppServer::addPrinter(const std::string& name, const std::string& profile,
                .exitCode == 0;
 }
 
-int AppServer::submit(const std::string& printer, const std::string& file) const {
+int AppServer::submit(const std::string& printer, const std::string& file,
+                      const std::string& jobAttributes) const {
+    // Print-Job as ipptool's own print-job.test sends it, with the job attributes added.
+    static int tests = 0;
+    const std::string test = folder_ + "/print-job-" + std::to_string(++tests) + ".test";
+    writeFile(test,
+              "{\n NAME \"Print-Job\"\n OPERATION Print-Job\n"
+              " GROUP operation-attributes-tag\n"
+              " ATTR charset attributes-charset utf-8\n"
+              " ATTR naturalLanguage attributes-natural-language en\n"
+              " ATTR uri printer-uri $uri\n"
+              " ATTR name requesting-user-name $user\n"
+              " ATTR mimeMediaType document-format $filetype\n"
+              " GROUP job-attributes-tag\n" +
+                  jobAttributes +
+                  "\n FILE $filename\n STATUS successful-ok\n EXPECT job-id OF-TYPE integer\n}\n");
     const CommandResult result =
-        ipptool("-tv -f " + quoted(file) + " " + quoted(printerUri(printer)) + " print-job.test");
+        ipptool("-tv -f " + quoted(file) + " " + quoted(printerUri(printer)) + " " + quoted(test));
     std::smatch match;
     static const std::regex kJobId(R"(job-id \(integer\) = (\d+))");
     if (result.exitCode != 0 || !std::regex_search(result.out, match, kJobId)) return 0;
