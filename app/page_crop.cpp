@@ -29,7 +29,14 @@ std::optional<PixelFormat> formatOf(const cups_page_header2_t& header) {
 
 }  // namespace
 
-std::optional<PageHeader> pageHeaderFor(const cups_page_header2_t& header, std::string* error) {
+std::optional<PageHeader> pageHeaderFor(const cups_page_header2_t& given,
+                                        const cups_page_header2_t* document, std::string* error) {
+    cups_page_header2_t header = given;
+    if (document && document->cupsBitsPerPixel == 1 && given.cupsBitsPerPixel >= 8) {
+        // PAPPL sends as many lines as its own header has, each holding the client's bits.
+        header = *document;
+        header.cupsHeight = given.cupsHeight;
+    }
     const auto format = formatOf(header);
     if (!format) {
         *error = "raster page: colour space " + std::to_string(header.cupsColorSpace) + " at " +

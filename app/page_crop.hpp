@@ -12,7 +12,11 @@
 
 namespace app {
 
-// Nothing and a one-line `error` for a pixel format the printers cannot take.
-std::optional<PageHeader> pageHeaderFor(const cups_page_header2_t& header, std::string* error);
+// `header` is the one PAPPL gives the start-page callback. `document` is the page header of a
+// raster document as the client sent it, when there is one: a 1-bit page's lines are the
+// client's 1-bit lines, whatever depth `header` says (raster_header_tap.hpp). Nothing and a
+// one-line `error` for a pixel format the printers cannot take.
+std::optional<PageHeader> pageHeaderFor(const cups_page_header2_t& header,
+                                        const cups_page_header2_t* document, std::string* error);
 
 }  // namespace app

@@ -10,6 +10,7 @@
 
 #include "app/job_worker.hpp"
 #include "app/page_crop.hpp"
+#include "app/raster_header_tap.hpp"
 #include "app/worker_protocol.hpp"
 
 namespace app {
@@ -22,6 +23,7 @@ struct WorkerJob {
     bool cancelled = false;
     bool failed = false;
     std::vector<std::uint8_t> record;  // the record being sent, kept to save allocations
+    std::uint32_t bytesPerLine = 0;    // of the page being sent
 };
 
 const char* profileOf(pappl_job_t* job) {
@@ -100,7 +102,10 @@ bool startPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*
     WorkerJob* state = workerJob(job);
     if (!state) return false;
     std::string error;
-    const auto header = pageHeaderFor(options->header, &error);
+    const std::string format = papplJobGetFormat(job);
+    const bool rasterDocument = format == "image/pwg-raster" || format == "image/urf";
+    const auto header =
+        pageHeaderFor(options->header, rasterDocument ? lastRasterHeaderRead() : nullptr, &error);
     if (!header) {
         papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", error.c_str());
         papplJobSetMessage(job, "%s", error.c_str());
@@ -109,6 +114,7 @@ bool startPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*
     }
     state->record.assign(1, kPageTag);
     const PageHeader& h = *header;
+    state->bytesPerLine = h.bytesPerLine;
     for (std::uint32_t word :
          {h.width, h.height, h.bytesPerLine, static_cast<std::uint32_t>(h.format), h.cropLeft,
           h.cropWidth, h.resolutionX, h.resolutionY}) {
@@ -117,7 +123,7 @@ bool startPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*
     return sendRecord(*state);
 }
 
-bool writeLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/,
+bool writeLine(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/,
                unsigned /*y*/, const unsigned char* line) {
     WorkerJob* state = workerJob(job);
     if (!state) return false;
@@ -129,7 +135,7 @@ bool writeLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*
         return true;
     }
     state->record.assign(1, kLineTag);
-    state->record.insert(state->record.end(), line, line + options->header.cupsBytesPerLine);
+    state->record.insert(state->record.end(), line, line + state->bytesPerLine);
     return sendRecord(*state);
 }
 
@@ -137,6 +143,11 @@ bool endPage(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* 
              unsigned /*page*/) {
     WorkerJob* state = workerJob(job);
     if (!state) return false;
+    if (!state->cancelled && papplJobIsCanceled(job)) {
+        // Cancelled between lines: PAPPL sends no more of them.
+        state->cancelled = true;
+        state->worker->cancel();
+    }
     if (state->cancelled) return true;
     state->record.assign(1, kEndPageTag);
     return sendRecord(*state);

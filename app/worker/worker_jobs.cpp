@@ -1,6 +1,7 @@
 #include "app/worker/worker_jobs.hpp"
 
 #include <csignal>
+#include <string>
 
 namespace app {
 
@@ -30,6 +31,13 @@ void installCancelHandler() {
 
 bool cancelRequested() {
     return gCancelled != 0;
+}
+
+void noteRepeatedSends(host::JobContext& context) {
+    const std::uint64_t refused = context.host.sink()->counters().failures;
+    if (refused == 0) return;
+    context.warnings.push_back("the printer took nothing " + std::to_string(refused) + " time" +
+                               (refused == 1 ? "" : "s") + "; those sends were repeated");
 }
 
 }  // namespace app

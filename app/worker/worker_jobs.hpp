@@ -12,6 +12,10 @@ namespace app {
 // job waits as long as the printer takes something within kStallTimeout.
 host::RetryPolicy printerRetryPolicy();
 
+// Adds a line to the job's warnings when the printer refused sends that were then repeated
+// (a printer that stalled): the job log shows that the job waited for it.
+void noteRepeatedSends(host::JobContext& context);
+
 // Makes SIGTERM ask the running job to stop at the next pass boundary.
 void installCancelHandler();
 bool cancelRequested();

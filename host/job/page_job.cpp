@@ -145,6 +145,12 @@ JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
         driver_.setStripIndex(strip);
         driver_.clearBands();
         page.drawStrip(ops, static_cast<std::uint16_t>(strip * stripRows), stripRows);
+        // A source may draw what it has when asked to stop (a raster whose lines stopped
+        // coming): a strip drawn then is not printed.
+        if (stopAsked()) {
+            outcome.stopped = true;
+            break;
+        }
         const bool lastStrip = strip + 1 == strips;
         host_.setSink(lastStrip ? restorer.sink : &stopping);
         stopping.rearm();

@@ -29,10 +29,12 @@ struct PageJobOptions {
     std::uint16_t variant = 0;
     bool formFeed = true;
     RetryPolicy retry;
-    // Asked between sends; once true (a cancelled job), the page in progress ends cleanly:
-    // the pass being printed is finished with its advance, the rest of the page is not
-    // printed, the trailer the page's last pass would have carried is sent, and the page is
-    // ejected. The last strip of a page is always printed whole, trailer and all.
+    // Asked before and after each strip is drawn and between the sends that print it; once
+    // true (a cancelled job), the page in progress ends cleanly: a strip drawn after the stop
+    // is not printed, a strip being printed is ended after the pass in progress with its
+    // advance (the last strip of a page is printed whole, trailer and all), the trailer the
+    // page's last pass would have carried is sent, and the page is ejected. No later page
+    // is begun.
     std::function<bool()> stopRequested;
 };
 

@@ -11,6 +11,7 @@
 
 #include "tests/app/app_server.hpp"
 #include "tests/app/raster_files.hpp"
+#include "tests/support/image_writers.hpp"
 
 namespace testing_support {
 namespace {
@@ -31,9 +32,15 @@ Bitmap testPage() {
             }};
 }
 
-// A 1-bit page goes with print-color-mode bi-level, as IPP clients send it: PAPPL 1.3 hands
-// the driver 1-bit lines only when the job's own raster type is 1-bit too.
-const std::string kBiLevel = "ATTR keyword print-color-mode bi-level";
+// Pages enough to outlast the buffers between the worker and a printer on loopback (pipes,
+// and a socket's send buffer of up to 4 MiB): about 5.5 MB of stream.
+constexpr int kManyPages = 16;
+
+Bytes repeated(const Bytes& page, int times) {
+    Bytes all;
+    for (int i = 0; i < times; ++i) all.insert(all.end(), page.begin(), page.end());
+    return all;
+}
 
 Bytes bytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());
@@ -60,39 +67,70 @@ class AppRaster : public ::testing::Test {
     }
     AppServer server{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     std::string page;
-    Bytes expected;
+    Bytes expected;  // one page
 };
 
 TEST_F(AppRaster, PwgRasterPagePrintsThePinprintPrintStream) {
     const std::string device = server.folder() + "/lq.prn";
     writeFile(device, "");
     ASSERT_TRUE(server.addPrinter("lq", "lq-180", "file://" + device));
-    const int job = server.submit("lq", page, kBiLevel);
+    const int job = server.submit("lq", page);
     ASSERT_GT(job, 0) << server.log();
     ASSERT_TRUE(server.waitForJob("lq", job, "completed")) << server.log();
     EXPECT_EQ(bytesOf(readFile(device)), expected);
 }
 
-TEST_F(AppRaster, APrinterThatStopsTakingDataForAWhileLosesNothingAndRepeatsNothing) {
-    FifoDevice device(server.folder() + "/stalling", 20000, std::chrono::milliseconds(3000));
-    ASSERT_TRUE(server.addPrinter("lq", "lq-180", device.uri()));
-    device.start();
-    const int job = server.submit("lq", page, kBiLevel);
+// A grey picture the size of the printable area at the printer's resolution: PAPPL's own PNG
+// decoder places it one to one inside the side margins, as 8-bit grey lines, and the worker
+// dithers them as pinprint print dithers the picture.
+TEST_F(AppRaster, PngPrintsThePinprintPrintStream) {
+    PngSpec spec;
+    spec.width = kPrintable;
+    spec.height = kRows;
+    spec.dpi = 180;
+    for (std::uint32_t y = 0; y < spec.height; ++y) {
+        for (std::uint32_t x = 0; x < spec.width; ++x) {
+            spec.samples.push_back(static_cast<std::uint16_t>((x / 6 + y / 3) % 256));
+        }
+    }
+    const std::string picture = server.folder() + "/ramp.png";
+    writeFile(picture, pngFile(spec));
+    const std::string device = server.folder() + "/lq.prn";
+    writeFile(device, "");
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", "file://" + device));
+    const int job = server.submit("lq", picture);
     ASSERT_GT(job, 0) << server.log();
     ASSERT_TRUE(server.waitForJob("lq", job, "completed")) << server.log();
-    EXPECT_EQ(device.finish(), expected);
+
+    const std::string out = server.folder() + "/picture.prn";
+    const CommandResult printed =
+        runPinprint("print '" + picture + "' --profile lq-180 -o '" + out + "'");
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(readFile(device), readFile(out));
+}
+
+TEST_F(AppRaster, APrinterThatStopsTakingDataForAWhileLosesNothingAndRepeatsNothing) {
+    // More pages than every buffer between the worker and the printer holds, so that the
+    // pause reaches the worker, whose sends are refused and repeated.
+    const std::string manyPages = server.folder() + "/many.pwg";
+    writePwgRaster(manyPages, "na_letter_8.5x11in", 180, testPage(), kManyPages);
+    SocketPrinter printer(20000, std::chrono::milliseconds(2000));
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", printer.uri()));
+    const int job = server.submit("lq", manyPages);
+    ASSERT_GT(job, 0) << server.log();
+    ASSERT_TRUE(server.waitForJob("lq", job, "completed")) << server.log();
+    EXPECT_TRUE(printer.finish() == repeated(expected, kManyPages));
+    EXPECT_NE(server.log().find("those sends were repeated"), std::string::npos) << server.log();
 }
 
 TEST_F(AppRaster, TwoPrintersPrintingAtOnceEachGetTheStreamOfOnePrintingAlone) {
-    // Both devices hold their first bytes until both jobs are under way.
-    FifoDevice first(server.folder() + "/first", 1, std::chrono::milliseconds(1500));
-    FifoDevice second(server.folder() + "/second", 1, std::chrono::milliseconds(1500));
+    // Both printers hold their first bytes until both jobs are under way.
+    SocketPrinter first(1, std::chrono::milliseconds(1500));
+    SocketPrinter second(1, std::chrono::milliseconds(1500));
     ASSERT_TRUE(server.addPrinter("one", "lq-180", first.uri()));
     ASSERT_TRUE(server.addPrinter("two", "lq-180", second.uri()));
-    first.start();
-    second.start();
-    auto one = std::async(std::launch::async, [&] { return server.submit("one", page, kBiLevel); });
-    auto two = std::async(std::launch::async, [&] { return server.submit("two", page, kBiLevel); });
+    auto one = std::async(std::launch::async, [&] { return server.submit("one", page); });
+    auto two = std::async(std::launch::async, [&] { return server.submit("two", page); });
     const int jobOne = one.get(), jobTwo = two.get();
     ASSERT_GT(jobOne, 0);
     ASSERT_GT(jobTwo, 0);
@@ -103,29 +141,35 @@ TEST_F(AppRaster, TwoPrintersPrintingAtOnceEachGetTheStreamOfOnePrintingAlone) {
 }
 
 TEST_F(AppRaster, ACancelledJobEndsItsPageAfterAPassWithTheTrailerAndAFormFeed) {
-    const std::string threePages = server.folder() + "/three.pwg";
-    writePwgRaster(threePages, "na_letter_8.5x11in", 180, testPage(), 3);
-    // The printer takes a little and then nothing, so the job is still printing page one
-    // when it is cancelled.
-    FifoDevice device(server.folder() + "/slow", 30000, std::chrono::milliseconds(2000));
-    ASSERT_TRUE(server.addPrinter("lq", "lq-180", device.uri()));
-    device.start();
-    const int job = server.submit("lq", threePages, kBiLevel);
-    ASSERT_GT(job, 0) << server.log();
-    ASSERT_TRUE(server.waitForJob("lq", job, "processing")) << server.log();
-    const CommandResult cancelled = server.app("cancel -d lq -j " + std::to_string(job));
+    // More pages than every buffer between the worker and the printer holds, and a printer
+    // that takes a little and then nothing for a while: the job is printing when cancelled.
+    // (A raster job's Print-Job answers when the job has ended.)
+    const std::string manyPages = server.folder() + "/many.pwg";
+    writePwgRaster(manyPages, "na_letter_8.5x11in", 180, testPage(), kManyPages);
+    SocketPrinter printer(30000, std::chrono::milliseconds(2000));
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", printer.uri()));
+    auto submitted = std::async(std::launch::async, [&] { return server.submit("lq", manyPages); });
+    ASSERT_TRUE(server.waitForJob("lq", 1, "processing")) << server.log();
+    const CommandResult cancelled = server.app("cancel -d lq -j 1");
     ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
-    ASSERT_TRUE(server.waitForJob("lq", job, "canceled")) << server.log();
-    const Bytes got = device.finish();
+    submitted.get();
+    ASSERT_TRUE(server.waitForJob("lq", 1, "canceled")) << server.log();
+    const Bytes got = printer.finish();
 
-    // The start of page one as far as a pass's advance (CR ESC J 24), then ESC U 0 and FF.
+    const Bytes all = repeated(expected, kManyPages);
+    ASSERT_LT(got.size(), all.size()) << "the job was cut short";
+    // Either the stop fell between two pages, and whole pages went out; or the page in
+    // progress went out as far as a pass's advance (CR ESC J 24), then ESC U 0 and FF.
+    if (got.size() % expected.size() == 0) {
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin()));
+        return;
+    }
     const Bytes advance = {0x0D, 0x1B, 0x4A, 0x18}, ending = {0x1B, 0x55, 0x00, 0x0C};
     ASSERT_GT(got.size(), ending.size() + advance.size());
-    ASSERT_LT(got.size(), expected.size());
     const std::size_t cut = got.size() - ending.size();
     EXPECT_TRUE(std::equal(ending.begin(), ending.end(), got.begin() + cut));
     EXPECT_TRUE(std::equal(advance.begin(), advance.end(), got.begin() + cut - advance.size()));
-    EXPECT_TRUE(std::equal(got.begin(), got.begin() + cut, expected.begin()));
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + cut, all.begin()));
 }
 
 }  // namespace

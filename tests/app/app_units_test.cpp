@@ -58,17 +58,26 @@ TEST(PageCrop, FormatsAndTheQuarterInchSideMargin) {
     };
     for (const Case& c : cases) {
         std::string error;
-        const auto page = app::pageHeaderFor(c.in, &error);
+        const auto page = app::pageHeaderFor(c.in, nullptr, &error);
         ASSERT_TRUE(page) << error;
         EXPECT_EQ(page->format, c.format);
         EXPECT_EQ(page->cropLeft, c.cropLeft);
         EXPECT_EQ(page->cropWidth, c.cropWidth);
     }
+    // A 1-bit page under PAPPL's 8-bit header: the client's lines, PAPPL's line count.
+    cups_page_header2_t document = header(1530, 1, CUPS_CSPACE_K, 180);
+    document.cupsHeight = 2000;
+    std::string error;
+    const auto oneBit = app::pageHeaderFor(header(1530, 8, CUPS_CSPACE_SW, 180), &document, &error);
+    ASSERT_TRUE(oneBit) << error;
+    EXPECT_EQ(oneBit->format, app::PixelFormat::black1);
+    EXPECT_EQ(oneBit->bytesPerLine, 192u);
+    EXPECT_EQ(oneBit->height, 100u);
     for (const cups_page_header2_t& bad :
          {header(100, 16, CUPS_CSPACE_K, 180), header(100, 32, CUPS_CSPACE_CMYK, 180),
           header(0, 1, CUPS_CSPACE_K, 180)}) {
         std::string error;
-        EXPECT_FALSE(app::pageHeaderFor(bad, &error));
+        EXPECT_FALSE(app::pageHeaderFor(bad, nullptr, &error));
         EXPECT_NE(error.find("raster page: "), std::string::npos);
     }
 }

@@ -1,10 +1,14 @@
 #include "tests/app/raster_files.hpp"
 
+#include <arpa/inet.h>
 #include <cups/raster.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <atomic>
 #include <fstream>
@@ -51,53 +55,63 @@ void writePbm(const std::string& path, const Bitmap& bitmap, std::uint32_t left,
     }
 }
 
-struct FifoDevice::State {
+struct SocketPrinter::State {
     std::size_t holdAfter;
     std::chrono::milliseconds hold;
+    int listener = -1;
+    int port = 0;
     std::vector<std::uint8_t> bytes;
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::thread reader;
 };
 
-FifoDevice::FifoDevice(const std::string& path, std::size_t holdAfter,
-                       std::chrono::milliseconds hold)
-    : path_(path), state_(new State{holdAfter, hold, {}, {}, {}, {}}) {
-    ::mkfifo(path.c_str(), 0600);
-}
-
-void FifoDevice::start() {
-    state_->reader = std::thread([this] {
-        State& s = *state_;
-        // Non-blocking open and reads, so that the test's time limit always holds.
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
-        if (fd < 0) return;
-        bool held = false, writerSeen = false;
+SocketPrinter::SocketPrinter(std::size_t holdAfter, std::chrono::milliseconds hold)
+    : state_(new State{holdAfter, hold, -1, 0, {}, {}, {}, {}}) {
+    State& s = *state_;
+    s.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A small receive window, so that a pause is felt at once by the sender.
+    const int window = 4096;
+    ::setsockopt(s.listener, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(s.listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(s.listener, 1);
+    ::getsockname(s.listener, reinterpret_cast<sockaddr*>(&address), &length);
+    s.port = ntohs(address.sin_port);
+    s.reader = std::thread([&s] {
+        int connection = -1;
+        while (!s.stop && connection < 0) {
+            pollfd ready{s.listener, POLLIN, 0};
+            if (::poll(&ready, 1, 50) > 0) connection = ::accept(s.listener, nullptr, nullptr);
+        }
+        bool held = false;
         std::uint8_t buffer[65536];
-        while (!s.stop) {
+        while (!s.stop && connection >= 0) {
             if (!held && s.bytes.size() >= s.holdAfter) {
                 held = true;
                 std::this_thread::sleep_for(s.hold);
             }
+            pollfd ready{connection, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0) continue;
             const std::size_t room =
                 held ? sizeof buffer : std::min(sizeof buffer, s.holdAfter - s.bytes.size());
-            const ssize_t got = ::read(fd, buffer, room == 0 ? 1 : room);
-            if (got > 0) {
-                writerSeen = true;
-                s.bytes.insert(s.bytes.end(), buffer, buffer + got);
-            } else if (got == 0 && writerSeen) {
-                break;  // the writer closed the device
-            } else {
-                pollfd ready{fd, POLLIN, 0};
-                ::poll(&ready, 1, 50);
-            }
+            const ssize_t got = ::recv(connection, buffer, std::max<std::size_t>(room, 1), 0);
+            if (got <= 0) break;  // the printer application closed the connection
+            s.bytes.insert(s.bytes.end(), buffer, buffer + got);
         }
-        ::close(fd);
+        if (connection >= 0) ::close(connection);
         s.done = true;
     });
 }
 
-std::vector<std::uint8_t> FifoDevice::finish(std::chrono::seconds limit) {
+std::string SocketPrinter::uri() const {
+    return "socket://127.0.0.1:" + std::to_string(state_->port);
+}
+
+std::vector<std::uint8_t> SocketPrinter::finish(std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!state_->done && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -107,10 +121,10 @@ std::vector<std::uint8_t> FifoDevice::finish(std::chrono::seconds limit) {
     return state_->bytes;
 }
 
-FifoDevice::~FifoDevice() {
+SocketPrinter::~SocketPrinter() {
     state_->stop = true;
     if (state_->reader.joinable()) state_->reader.join();
-    ::unlink(path_.c_str());
+    ::close(state_->listener);
     delete state_;
 }
 

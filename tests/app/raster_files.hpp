@@ -1,6 +1,6 @@
 // Test pages for the printer application: a bitmap written as a PWG raster page (with
-// libcups's own raster writer) and as a PBM or PGM picture for the pinprint command, and a
-// reader of a FIFO device that can hold the printer back for a while.
+// libcups's own raster writer) and as a PBM picture for the pinprint command, and a network
+// printer that can stop taking data for a while.
 #pragma once
 
 #include <chrono>
@@ -25,21 +25,20 @@ void writePwgRaster(const std::string& path, const std::string& media, unsigned 
 void writePbm(const std::string& path, const Bitmap& bitmap, std::uint32_t left,
               std::uint32_t width);
 
-// Reads a FIFO the printer application writes to, in a thread of its own: after the first
-// `holdAfter` bytes it takes nothing for `hold`, then reads on until the writer closes or
-// `limit` passes.
-class FifoDevice {
+// A network printer on loopback (socket://127.0.0.1:PORT, as PAPPL's AppSocket devices
+// talk), in a thread of its own: it takes the first `holdAfter` bytes, then nothing for
+// `hold` (its small receive window fills, and every pipe behind it), then the rest until the
+// printer application closes the connection.
+class SocketPrinter {
   public:
-    FifoDevice(const std::string& path, std::size_t holdAfter, std::chrono::milliseconds hold);
-    ~FifoDevice();
-    std::string uri() const { return "file://" + path_; }
-    void start();  // begins reading (the writer's open waits until then)
-    // Waits for the writer to close (bounded); the bytes read.
+    SocketPrinter(std::size_t holdAfter, std::chrono::milliseconds hold);
+    ~SocketPrinter();
+    std::string uri() const;
+    // Waits (bounded) for the connection to close; the bytes received.
     std::vector<std::uint8_t> finish(std::chrono::seconds limit = std::chrono::seconds(60));
 
   private:
     struct State;
-    std::string path_;
     State* state_;
 };
 

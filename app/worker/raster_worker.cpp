@@ -1,0 +1,85 @@
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/worker/raster_input.hpp"
+#include "app/worker/raster_rows.hpp"
+#include "app/worker/worker_jobs.hpp"
+#include "host/image/colour_separation.hpp"
+#include "host/raster/raster_page.hpp"
+
+namespace app {
+
+namespace {
+
+// The page's printable pixels, halftoned row by row into the module's colour values.
+class HalftonedRows : public host::ColourRows {
+  public:
+    HalftonedRows(RasterRows& rows, const image::HalftoneOptions& options)
+        : rows_(rows),
+          halftoner_(options, rows.header().width),
+          pixels_(rows.header().rowBytes()) {}
+    bool next(std::span<std::uint8_t> colours) override {
+        if (!rows_.readRow(pixels_)) return false;
+        halftoner_.row(pixels_, rows_.header().kind, colours);
+        return true;
+    }
+
+  private:
+    RasterRows& rows_;
+    image::Halftoner halftoner_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+host::JobOutcome badInput(std::string message) {
+    host::JobOutcome outcome;
+    outcome.kind = host::JobOutcome::Kind::badInput;
+    outcome.message = std::move(message);
+    return outcome;
+}
+
+}  // namespace
+
+host::JobReport runRasterJob(const std::string& profile, int inputFd) {
+    host::JobRunnerOptions options;
+    options.profile = profile;
+    options.output = "-";
+    options.retry = printerRetryPolicy();
+    host::JobRunner runner(options);
+    RasterInput input(inputFd);
+
+    return runner.run([&](host::JobContext& context) {
+        host::PageJobOptions pageOptions = context.pageJobOptions();
+        pageOptions.stopRequested = cancelRequested;
+        host::PageJob job(context.host, context.profile, pageOptions);
+        host::RasterCanvas canvas(context.host, context.profile);
+        image::HalftoneOptions halftone;
+        halftone.fourColour = context.profile.planes == 4;
+
+        host::JobOutcome outcome;
+        while (!cancelRequested()) {
+            const auto header = input.nextPage();
+            if (!header) break;
+            const host::Profile& printer = context.profile;
+            if (header->resolutionX != printer.resolution[0] ||
+                header->resolutionY != printer.resolution[1]) {
+                return badInput("raster page: " + std::to_string(header->resolutionX) + " x " +
+                                std::to_string(header->resolutionY) + " dpi, but " + printer.path +
+                                " prints at " + std::to_string(printer.resolution[0]) + " x " +
+                                std::to_string(printer.resolution[1]) + " dpi");
+            }
+            RasterRows rows(input, *header, printer.width, cancelRequested);
+            HalftonedRows colours(rows, halftone);
+            host::RasterPage page(canvas, colours, static_cast<std::uint16_t>(rows.header().width),
+                                  rows.header().height);
+            outcome = job.print(page);
+            if (outcome.kind != host::JobOutcome::Kind::done || outcome.stopped) break;
+        }
+        noteRepeatedSends(context);
+        if (outcome.kind != host::JobOutcome::Kind::done || outcome.stopped) return outcome;
+        if (!input.error().empty() && !cancelRequested()) return badInput(input.error());
+        return outcome;
+    });
+}
+
+}  // namespace app
