@@ -61,8 +61,12 @@ bool endWorker(pappl_job_t* job, pappl_device_t* device, JobWorker& worker, bool
         return true;
     }
     if (cancelled && outcome.exitCode != kWorkerBadInput) return true;
-    const std::string message =
-        outcome.message.empty() ? "the job worker ended without a word" : outcome.message;
+    std::string message = outcome.message;
+    if (message.empty()) {
+        message = outcome.exitCode < 0
+                      ? "the job worker was killed by a signal"
+                      : "the job worker ended with exit code " + std::to_string(outcome.exitCode);
+    }
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
     papplJobSetMessage(job, "%s", message.c_str());
     return false;
