@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/app/app_server.hpp"
+#include "tests/app/raster_files.hpp"
 
 namespace testing_support {
 namespace {
@@ -77,6 +78,23 @@ TEST(AppServer, TextJobPrintsTheTextJobsStream) {
     ASSERT_EQ(runPinprint("text '" + text + "' --profile lq-180 -o '" + expected + "'").exitCode,
               0);
     EXPECT_EQ(readFile(device), readFile(expected));
+}
+
+// A raster at a resolution the profile does not print is refused in one line, never
+// printed at the wrong size.
+TEST(AppServer, RasterAtAnotherResolutionAbortsTheJobSayingWhy) {
+    AppServer server("resolution");
+    ASSERT_TRUE(server.started()) << server.log();
+    const std::string device = server.folder() + "/lq.prn";
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", touch(device)));
+    const std::string page = server.folder() + "/label.pwg";
+    writePwgRaster(page, "oe_address-label_3.5x1.125in", 360,
+                   {1260, 405, [](std::uint32_t x, std::uint32_t y) { return x == y; }});
+    server.submit("lq", page);
+    ASSERT_TRUE(server.waitForJob("lq", 1, "aborted")) << server.log();
+    EXPECT_NE(server.log().find("raster page: 360 x 360 dpi, but"), std::string::npos)
+        << server.log();
+    EXPECT_EQ(readFile(device), "") << "nothing was printed";
 }
 
 TEST(AppServer, WebStatusPageAndStatusCommandAnswer) {
