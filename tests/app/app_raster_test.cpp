@@ -60,6 +60,9 @@ class AppRaster : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.started()) << server.log();
+        if (runPinprint("print --help").exitCode != 0) {
+            GTEST_SKIP() << "pinprint print, the reference of these streams, is not built yet";
+        }
         page = server.folder() + "/page.pwg";
         writePwgRaster(page, "na_letter_8.5x11in", 180, testPage());
         expected = expectedStream(server.folder(), "lq-180");
