@@ -38,6 +38,23 @@ host::JobOutcome badInput(std::string message) {
     return outcome;
 }
 
+// The rows of a sheet the printer prints: its whole passes, at least one. Every pass ends
+// with the profile's advance, so a pass more would run past the sheet's end, and the form
+// feed after it would eject a blank sheet as well.
+std::uint32_t printedRows(std::uint32_t sheetRows, std::uint32_t pins) {
+    return sheetRows < pins ? sheetRows : sheetRows / pins * pins;
+}
+
+// Reads the page's rows below its last whole pass; true when one of them holds ink.
+bool restHoldsInk(RasterRows& rows) {
+    std::vector<std::uint8_t> pixels(rows.header().rowBytes());
+    bool ink = false;
+    while (rows.rowsRead() < rows.header().height && rows.readRow(pixels)) {
+        ink = ink || std::any_of(pixels.begin(), pixels.end(), [](auto v) { return v != 255; });
+    }
+    return ink;
+}
+
 }  // namespace
 
 host::JobReport runRasterJob(const std::string& profile, int inputFd) {
@@ -57,6 +74,7 @@ host::JobReport runRasterJob(const std::string& profile, int inputFd) {
         halftone.fourColour = context.profile.planes == 4;
 
         host::JobOutcome outcome;
+        int pages = 0;
         while (!cancelRequested()) {
             const auto header = input.nextPage();
             if (!header) break;
@@ -70,10 +88,19 @@ host::JobReport runRasterJob(const std::string& profile, int inputFd) {
             }
             RasterRows rows(input, *header, printer.width, cancelRequested);
             HalftonedRows colours(rows, halftone);
+            const std::uint32_t sheetRows = rows.header().height;
             host::RasterPage page(canvas, colours, static_cast<std::uint16_t>(rows.header().width),
-                                  rows.header().height);
+                                  printedRows(sheetRows, printer.pins));
             outcome = job.print(page);
             if (outcome.kind != host::JobOutcome::Kind::done || outcome.stopped) break;
+            ++pages;
+            if (restHoldsInk(rows)) {
+                context.warnings.push_back(
+                    "page " + std::to_string(pages) + ": the last " +
+                    std::to_string(sheetRows - printedRows(sheetRows, printer.pins)) +
+                    " rows, below the last whole pass of the sheet, held dots that were not "
+                    "printed");
+            }
         }
         noteRepeatedSends(context);
         if (outcome.kind != host::JobOutcome::Kind::done || outcome.stopped) return outcome;

@@ -18,8 +18,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A US fanfold page at 180 dpi is 1530 dots wide; the printable 1440 start 45 dots in.
-constexpr std::uint32_t kPageWidth = 1530, kMargin = 45, kPrintable = 1440, kRows = 1980;
+// A US fanfold page at 180 dpi is 1530 dots wide; the printable 1440 start 45 dots in. Of
+// its 1980 rows the printer prints the 82 whole passes of 24 (a pass more would run past
+// the sheet): 1968 rows, a page the pinprint command prints alike.
+constexpr std::uint32_t kPageWidth = 1530, kMargin = 45, kPrintable = 1440, kRows = 1980,
+                        kPrintedRows = 1968;
 
 // Dots everywhere on the page but in a frame of blanks, with a diagonal and a checkered
 // band, so that every pass carries data and the stream is large (a printer that stops
@@ -49,7 +52,9 @@ Bytes bytesOf(const std::string& text) {
 // What pinprint print makes of the printable part of the page.
 Bytes expectedStream(const std::string& folder, const std::string& profile) {
     const std::string pbm = folder + "/page.pbm", out = folder + "/expected.prn";
-    writePbm(pbm, testPage(), kMargin, kPrintable);
+    Bitmap printed = testPage();
+    printed.height = kPrintedRows;
+    writePbm(pbm, printed, kMargin, kPrintable);
     const CommandResult result =
         runPinprint("print '" + pbm + "' --profile " + profile + " -o '" + out + "'");
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -60,9 +65,6 @@ class AppRaster : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.started()) << server.log();
-        if (runPinprint("print --help").exitCode != 0) {
-            GTEST_SKIP() << "pinprint print, the reference of these streams, is not built yet";
-        }
         page = server.folder() + "/page.pwg";
         writePwgRaster(page, "na_letter_8.5x11in", 180, testPage());
         expected = expectedStream(server.folder(), "lq-180");
@@ -87,17 +89,22 @@ TEST_F(AppRaster, PwgRasterPagePrintsThePinprintPrintStream) {
 // decoder places it one to one inside the side margins, as 8-bit grey lines, and the worker
 // dithers them as pinprint print dithers the picture.
 TEST_F(AppRaster, PngPrintsThePinprintPrintStream) {
-    PngSpec spec;
-    spec.width = kPrintable;
-    spec.height = kRows;
-    spec.dpi = 180;
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
-        for (std::uint32_t x = 0; x < spec.width; ++x) {
-            spec.samples.push_back(static_cast<std::uint16_t>((x / 6 + y / 3) % 256));
+    // White below the printed rows, so that the sheet's rest past its last pass is empty.
+    auto ramp = [](std::uint32_t rows) {
+        PngSpec spec;
+        spec.width = kPrintable;
+        spec.height = rows;
+        spec.dpi = 180;
+        for (std::uint32_t y = 0; y < rows; ++y) {
+            for (std::uint32_t x = 0; x < spec.width; ++x) {
+                spec.samples.push_back(
+                    static_cast<std::uint16_t>(y < kPrintedRows ? (x / 6 + y / 3) % 256 : 255));
+            }
         }
-    }
+        return pngFile(spec);
+    };
     const std::string picture = server.folder() + "/ramp.png";
-    writeFile(picture, pngFile(spec));
+    writeFile(picture, ramp(kRows));
     const std::string device = server.folder() + "/lq.prn";
     writeFile(device, "");
     ASSERT_TRUE(server.addPrinter("lq", "lq-180", "file://" + device));
@@ -105,9 +112,11 @@ TEST_F(AppRaster, PngPrintsThePinprintPrintStream) {
     ASSERT_GT(job, 0) << server.log();
     ASSERT_TRUE(server.waitForJob("lq", job, "completed")) << server.log();
 
+    const std::string printedPart = server.folder() + "/printed.png";
+    writeFile(printedPart, ramp(kPrintedRows));
     const std::string out = server.folder() + "/picture.prn";
     const CommandResult printed =
-        runPinprint("print '" + picture + "' --profile lq-180 -o '" + out + "'");
+        runPinprint("print '" + printedPart + "' --profile lq-180 -o '" + out + "'");
     ASSERT_EQ(printed.exitCode, 0) << printed.err;
     EXPECT_EQ(readFile(device), readFile(out));
 }

@@ -97,6 +97,24 @@ TEST(AppServer, RasterAtAnotherResolutionAbortsTheJobSayingWhy) {
     EXPECT_EQ(readFile(device), "") << "nothing was printed";
 }
 
+// A sheet prints its whole passes; dots below the last of them are not lost silently.
+TEST(AppServer, DotsBelowTheSheetsLastWholePassAreReported) {
+    AppServer server("last-pass");
+    ASSERT_TRUE(server.started()) << server.log();
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", touch(server.folder() + "/lq.prn")));
+    // A label at 180 dpi is 202 rows: eight passes of 24 print, and rows 192 to 201 do not.
+    const std::string page = server.folder() + "/label.pwg";
+    writePwgRaster(
+        page, "oe_address-label_3.5x1.125in", 180,
+        {630, 202, [](std::uint32_t x, std::uint32_t y) { return y == 200 && x > 100; }});
+    server.submit("lq", page, "ATTR keyword media oe_address-label_3.5x1.125in");
+    ASSERT_TRUE(server.waitForJob("lq", 1, "completed")) << server.log();
+    EXPECT_NE(server.log().find("page 1: the last 10 rows, below the last whole pass of the sheet, "
+                                "held dots that were not printed"),
+              std::string::npos)
+        << server.log();
+}
+
 TEST(AppServer, WebStatusPageAndStatusCommandAnswer) {
     AppServer server("web");
     ASSERT_TRUE(server.started()) << server.log();
