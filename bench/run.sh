@@ -22,3 +22,7 @@ echo "== compare_rastertoepson"
 bash "$(dirname "$0")/compare_rastertoepson.sh" "$build" | tee "$out/compare_rastertoepson.txt"
 echo "== print_memory"
 bash "$(dirname "$0")/print_memory.sh" "$build" | tee "$out/print_memory.txt"
+
+# The printer application's job worker: time a page and memory, 1 page against 20.
+echo "== app_worker_bench"
+python3 "$(dirname "$0")/app_worker_bench.py" "$build" | tee "$out/app_worker_bench.txt"

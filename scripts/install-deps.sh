@@ -15,7 +15,9 @@ packages=(cmake make g++ clang libclang-rt-14-dev libcli11-dev libtomlplusplus-d
           # 9-pin and 24-pin PPDs of CUPS's sample drivers with ppdc.
           cups-ppdc
           # The printer application is built on PAPPL; its tests send jobs with ipptool.
-          libpappl-dev cups-ipp-utils)
+          libpappl-dev cups-ipp-utils
+          # The benchmarks measure whole processes' memory with GNU time.
+          time)
 
 missing=()
 for package in "${packages[@]}"; do
