@@ -3,6 +3,7 @@
 #include <cstring>
 #include <deque>
 
+#include "app/identify.hpp"
 #include "app/raster_callbacks.hpp"
 
 namespace app {
@@ -122,6 +123,9 @@ bool driverCallback(pappl_system_t* system, const char* driverName, const char* 
             return false;
         }
         installRasterCallbacks(data);
+        data->identify_cb = identifyPrinter;
+        data->identify_supported = PAPPL_IDENTIFY_ACTIONS_SOUND;
+        data->identify_default = PAPPL_IDENTIFY_ACTIONS_SOUND;
         return true;
     }
     papplLog(system, PAPPL_LOGLEVEL_ERROR, "No bundled profile is named '%s'.", driverName);

@@ -115,6 +115,17 @@ TEST(AppServer, DotsBelowTheSheetsLastWholePassAreReported) {
         << server.log();
 }
 
+TEST(AppServer, IdentifyPrinterRingsThePrintersBell) {
+    AppServer server("identify");
+    ASSERT_TRUE(server.started()) << server.log();
+    const std::string device = server.folder() + "/lq.prn";
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", touch(device)));
+    const CommandResult identified =
+        server.ipptool("-t '" + server.printerUri("lq") + "' identify-printer.test");
+    ASSERT_EQ(identified.exitCode, 0) << identified.out;
+    EXPECT_EQ(readFile(device), "\x07");
+}
+
 TEST(AppServer, WebStatusPageAndStatusCommandAnswer) {
     AppServer server("web");
     ASSERT_TRUE(server.started()) << server.log();
