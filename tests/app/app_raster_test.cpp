@@ -170,17 +170,22 @@ TEST_F(AppRaster, ACancelledJobEndsItsPageAfterAPassWithTheTrailerAndAFormFeed) 
 
     const Bytes all = repeated(expected, kManyPages);
     ASSERT_LT(got.size(), all.size()) << "the job was cut short";
-    // Either the stop fell between two pages, and whole pages went out; or the page in
-    // progress went out as far as a pass's advance (CR ESC J 24), then ESC U 0 and FF.
-    if (got.size() % expected.size() == 0) {
-        EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin()));
-        return;
+    // What went out is the start of the whole job's stream, cut after a pass's advance
+    // (CR ESC J 24) or after a page's setup (ESC U 1, before its first pass), then ESC U 0
+    // and FF; or cut between two pages.
+    const Bytes advance = {0x0D, 0x1B, 0x4A, 0x18}, setup = {0x1B, 0x55, 0x01};
+    const Bytes ending = {0x1B, 0x55, 0x00, 0x0C};
+    auto endsWith = [](const Bytes& bytes, std::size_t end, const Bytes& tail) {
+        return end >= tail.size() &&
+               std::equal(tail.begin(), tail.end(), bytes.begin() + end - tail.size());
+    };
+    std::size_t cut = got.size();
+    if (endsWith(got, cut, ending) && (endsWith(got, cut - ending.size(), advance) ||
+                                       endsWith(got, cut - ending.size(), setup))) {
+        cut -= ending.size();
+    } else {
+        EXPECT_EQ(got.size() % expected.size(), 0u) << "not cut between two pages";
     }
-    const Bytes advance = {0x0D, 0x1B, 0x4A, 0x18}, ending = {0x1B, 0x55, 0x00, 0x0C};
-    ASSERT_GT(got.size(), ending.size() + advance.size());
-    const std::size_t cut = got.size() - ending.size();
-    EXPECT_TRUE(std::equal(ending.begin(), ending.end(), got.begin() + cut));
-    EXPECT_TRUE(std::equal(advance.begin(), advance.end(), got.begin() + cut - advance.size()));
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + cut, all.begin()));
 }
 
