@@ -121,6 +121,33 @@ TEST_F(AppRaster, PngPrintsThePinprintPrintStream) {
     EXPECT_EQ(readFile(device), readFile(out));
 }
 
+// A printer that cannot fire adjacent dots: each line in two passes of alternate columns, as
+// pinprint print sends it. US letter at 240 x 72 dpi is 2040 dots wide, the printable 1920
+// from 60 in, and its 792 rows are 99 whole passes; pinprint print places the printable part
+// one dot a pixel (--scale 1), as the grid is not square.
+TEST(AppTwoPass, PwgRasterPagePrintsThePinprintPrintStream) {
+    AppServer server("two-pass");
+    ASSERT_TRUE(server.started()) << server.log();
+    const Bitmap page{2040, 792, [](std::uint32_t x, std::uint32_t y) {
+                          return (y / 20 % 2 == 0 && x > 100 && x < 1800) || (x + y) % 9 == 0;
+                      }};
+    const std::string raster = server.folder() + "/page.pwg";
+    writePwgRaster(raster, "na_letter_8.5x11in", 240, page, 1, 72);
+    const std::string pbm = server.folder() + "/page.pbm", out = server.folder() + "/expected.prn";
+    writePbm(pbm, page, 60, 1920);
+    const CommandResult expected =
+        runPinprint("print '" + pbm + "' --scale 1 --profile fx-240 -o '" + out + "'");
+    ASSERT_EQ(expected.exitCode, 0) << expected.err;
+
+    const std::string device = server.folder() + "/fx.prn";
+    writeFile(device, "");
+    ASSERT_TRUE(server.addPrinter("fx", "fx-240", "file://" + device));
+    const int job = server.submit("fx", raster);
+    ASSERT_GT(job, 0) << server.log();
+    ASSERT_TRUE(server.waitForJob("fx", job, "completed")) << server.log();
+    EXPECT_EQ(readFile(device), readFile(out));
+}
+
 TEST_F(AppRaster, APrinterThatStopsTakingDataForAWhileLosesNothingAndRepeatsNothing) {
     // More pages than every buffer between the worker and the printer holds, so that the
     // pause reaches the worker, whose sends are refused and repeated.

@@ -26,6 +26,8 @@ TEST(AppServer, PrinterAttributesListTheProfilesResolutionMediaAndColourModes) {
     };
     for (const Case& c : {Case{"lq-180", "180dpi", "bi-level,monochrome"},
                           Case{"fx-120", "120x72dpi", "bi-level,monochrome"},
+                          // Two planes of one ink: a monochrome printer.
+                          Case{"fx-240", "240x72dpi", "bi-level,monochrome"},
                           Case{"lq-180-colour", "180dpi", "auto,bi-level,color,monochrome"}}) {
         SCOPED_TRACE(c.profile);
         const std::string name = std::string("p-") + c.profile;

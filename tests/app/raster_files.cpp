@@ -17,12 +17,13 @@
 namespace testing_support {
 
 void writePwgRaster(const std::string& path, const std::string& media, unsigned dpi,
-                    const Bitmap& bitmap, int pages) {
+                    const Bitmap& bitmap, int pages, unsigned verticalDpi) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE_PWG);
     cups_page_header2_t header;
-    cupsRasterInitPWGHeader(&header, pwgMediaForPWG(media.c_str()), "black_1",
-                            static_cast<int>(dpi), static_cast<int>(dpi), "one-sided", nullptr);
+    cupsRasterInitPWGHeader(
+        &header, pwgMediaForPWG(media.c_str()), "black_1", static_cast<int>(dpi),
+        static_cast<int>(verticalDpi != 0 ? verticalDpi : dpi), "one-sided", nullptr);
     header.cupsInteger[0] = static_cast<unsigned>(pages);  // total page count
     std::vector<unsigned char> line(header.cupsBytesPerLine);
     for (int page = 0; page < pages; ++page) {

@@ -17,10 +17,11 @@ struct Bitmap {
     std::function<bool(std::uint32_t x, std::uint32_t y)> dot;
 };
 
-// `pages` copies of a 1-bit page, the size of `media` (a PWG name) at `dpi`, each page's
-// dots from `bitmap` (x and y in page pixels).
+// `pages` copies of a 1-bit page, the size of `media` (a PWG name) at `dpi` (across, and
+// down unless `verticalDpi` is given), each page's dots from `bitmap` (x and y in page
+// pixels).
 void writePwgRaster(const std::string& path, const std::string& media, unsigned dpi,
-                    const Bitmap& bitmap, int pages = 1);
+                    const Bitmap& bitmap, int pages = 1, unsigned verticalDpi = 0);
 // The columns [left, left + width) of `bitmap` as a PBM.
 void writePbm(const std::string& path, const Bitmap& bitmap, std::uint32_t left,
               std::uint32_t width);
