@@ -7,6 +7,7 @@
 
 #include "host/draw/draw_page.hpp"
 #include "host/draw/draw_script.hpp"
+#include "host/text/text_job.hpp"
 #include "tests/support/cli_runner.hpp"
 
 namespace fault_test {
@@ -18,11 +19,17 @@ const std::vector<std::string> kPageScripts = {
     "page 120 20\nhspan 0 12 120 15\nrect 30 0 10 20 4\n",
 };
 
+const std::string kText =
+    "Dear reader,\n\nthis letter is justified to the margin, every word measured by the "
+    "driver, with a word too long for any line: "
+    "Pneumonoultramicroscopicsilicovolcanoconiosispneumonoultramicroscopic.\n"
+    "\fThe second page has a character no set holds: \u2603.\n";
+
 JobResult runFaultJob(const Faults& faults) {
     const std::string folder = testing_support::scratchDirectory("fault-job");
     const std::string path = folder + (faults.toDevice ? "/printer" : "/out.prn");
     host::JobRunnerOptions options;
-    options.profile = "lq-180-colour";
+    options.profile = faults.text ? "lq-180" : "lq-180-colour";
     options.modulePath = PINPRINT_MODULE_PATH;
     options.memory = faults.memory;
     // Four tries of each send, with no pause between them.
@@ -70,8 +77,18 @@ JobResult runFaultJob(const Faults& faults) {
         host::Sink* output = context.host.sink();
         ScriptedSink scripted(*output, faults.send);
         context.host.setSink(&scripted);
-        host::PageJob job(context.host, context.profile, context.pageJobOptions());
-        const host::JobOutcome outcome = job.print(sources);
+        host::JobOutcome outcome;
+        if (faults.text) {
+            host::TextJobOptions textOptions;
+            textOptions.inputName = "letter.txt";
+            textOptions.justify = true;
+            textOptions.retry = context.options.retry;
+            outcome = host::printText(context.host, context.profile, kText, textOptions,
+                                      &context.warnings);
+        } else {
+            host::PageJob job(context.host, context.profile, context.pageJobOptions());
+            outcome = job.print(sources);
+        }
         context.host.setSink(output);
         result.attempts = scripted.attempts();
         result.sent = scripted.sent();

@@ -1,6 +1,7 @@
-// A small multi-page job for fault injection: three different pages of a four-colour 24-pin
-// printer, run through the real job runner (the module from its shared library, a real
-// output file or device file) with faults put into its output and its memory on cue.
+// Small multi-page jobs for fault injection: three different graphics pages of a four-colour
+// 24-pin printer, or two pages of proportional, justified text on a 24-pin one, run through
+// the real job runner (the module from its shared library, a real output file or device
+// file) with faults put into their output and their memory on cue.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,7 @@ struct Faults {
     std::function<bool(int call)> allocation;
     std::uint32_t memory = host::kDefaultMemoryBudget;
     bool toDevice = false;  // write to a device file as the job goes, not to an output file
+    bool text = false;      // the text job over kText, not the graphics pages
 };
 
 struct JobResult {
@@ -61,6 +63,9 @@ struct JobResult {
 
 // The three pages' streams, each with its form feed, one after the other, make the job's.
 extern const std::vector<std::string> kPageScripts;
+// Two pages of text, with a word too long for a line and one the printer has no character
+// for; the job's input is named "letter.txt".
+extern const std::string kText;
 
 JobResult runFaultJob(const Faults& faults);
 
