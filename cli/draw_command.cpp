@@ -40,7 +40,7 @@ int runDraw(const DrawOptions& options) {
         reportError("SCRIPT: - (standard input) can be given only once");
         return kExitBadInput;
     }
-    const host::ScriptLimits limits{profile.width, profile.pins, profile.height};
+    const host::ScriptLimits limits = host::drawLimits(profile);
     std::vector<host::DrawScript> scripts;
     for (const std::string& path : options.scripts) {
         std::string error;

@@ -15,6 +15,11 @@ std::optional<std::string> drawProfileProblem(const Profile& profile) {
            "way; draw with a one-pass profile";
 }
 
+ScriptLimits drawLimits(const Profile& profile) {
+    const std::uint16_t wholePasses = profile.height / profile.pins * profile.pins;
+    return {profile.width, profile.pins, std::max(wholePasses, profile.pins)};
+}
+
 namespace {
 
 // The part of [start, start + length) that lies in [low, high), as start and length.

@@ -18,6 +18,12 @@ namespace host {
 // plane of its colour at once, so its dots cannot be split into alternate columns exactly.
 std::optional<std::string> drawProfileProblem(const Profile& profile);
 
+// The limits scripts are read with on `profile`. A script without a `page` command is as
+// wide as the printable width and as tall as the whole passes that fit in the page length:
+// every pass advances the paper, so one pass more would run it past the page's end and the
+// form feed would then eject a blank sheet.
+ScriptLimits drawLimits(const Profile& profile);
+
 class DrawPage : public PageSource {
   public:
     // `pins` sets the drawing area's height: whole passes.

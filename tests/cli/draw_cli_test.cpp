@@ -109,3 +109,24 @@ TEST(DrawCommand, MessagesShowTheControlBytesTheyQuote) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every pass of a page advances the paper, so a page of one pass too many runs past the
+// page's end, and the form feed after it ejects a blank sheet.
+TEST(DrawCommand, ADefaultPageFeedsNoFurtherThanThePageLength) {
+    const std::string dir = scratchDirectory("draw-page-length");
+    writeFile(dir + "/dot.draw", "hspan 0 0 8 1\n");
+    const auto run =
+        runPinprint("draw " + dir + "/dot.draw --profile lq-180 -o " + dir + "/out.prn");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string stream = readFile(dir + "/out.prn");
+    const std::string advance = "\r\x1bJ\x18";  // lq-180 feeds 24/180 in a pass
+    std::size_t passes = 0;
+    for (auto at = stream.find(advance); at != std::string::npos; at = stream.find(advance, at + 1))
+        ++passes;
+    EXPECT_EQ(passes, 1980u / 24) << "whole passes within the 11 in page of 1980 rows";
+    EXPECT_EQ(stream.back(), '\f');
+}
+
+}  // namespace
