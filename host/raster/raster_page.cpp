@@ -63,29 +63,47 @@ bool RasterPage::addMonoRow(std::uint32_t stripRow, bool sourcePacks) {
         if (!rows_.next(row_)) return false;
         packRow(packed);
     }
+    std::uint32_t first = 0, last = 0;
+    const bool dots = dotBytes(packed, &first, &last);
     if (largest == 1) {
-        extendMono(1, stripRow, packed);
+        if (dots) widen(1, stripRow, first, last);
         return true;
     }
+    // Both halves take the whole row's extent: where a half has no dots its pattern is 0,
+    // and a fill leaves the dots under a pattern's 0 bits as they are.
     for (std::uint8_t colour = 1; colour <= largest; ++colour) {
         const std::uint8_t mask = planes.columnMask(colour);
+        const std::uint64_t eightMasks = 0x0101010101010101u * mask;
         std::uint8_t* out = bits_[colour] + rowStart;
-        for (std::uint32_t byte = 0; byte < rowBytes_; ++byte) {
-            out[byte] = static_cast<std::uint8_t>(packed[byte] & mask);
+        std::uint32_t byte = 0;
+        for (; byte + 8 <= rowBytes_; byte += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, packed + byte, 8);
+            eight &= eightMasks;
+            std::memcpy(out + byte, &eight, 8);
         }
-        extendMono(colour, stripRow, out);
+        for (; byte < rowBytes_; ++byte) out[byte] = static_cast<std::uint8_t>(packed[byte] & mask);
+        if (dots) widen(colour, stripRow, first, last);
     }
     return true;
 }
 
-// Widens colour value `colour`'s extent by a packed row's first and last bytes that hold
-// a dot.
-void RasterPage::extendMono(std::uint8_t colour, std::uint32_t stripRow, const std::uint8_t* bits) {
-    std::uint32_t first = 0;
-    while (first < rowBytes_ && bits[first] == 0) ++first;
-    if (first == rowBytes_) return;
-    std::uint32_t last = rowBytes_ - 1;
-    while (bits[last] == 0) --last;
+// The first and last bytes of a packed row that hold a dot; false when none does.
+bool RasterPage::dotBytes(const std::uint8_t* bits, std::uint32_t* first,
+                          std::uint32_t* last) const {
+    std::uint32_t start = 0;
+    while (start < rowBytes_ && bits[start] == 0) ++start;
+    if (start == rowBytes_) return false;
+    std::uint32_t end = rowBytes_ - 1;
+    while (bits[end] == 0) --end;
+    *first = start;
+    *last = end;
+    return true;
+}
+
+// Widens colour value `colour`'s extent by a row's bytes from `first` to `last`.
+void RasterPage::widen(std::uint8_t colour, std::uint32_t stripRow, std::uint32_t first,
+                       std::uint32_t last) {
     Extent& extent = extents_[colour];
     if (!extent.used) extent = {stripRow, stripRow, first, last, true};
     extent.lastRow = stripRow;

@@ -93,7 +93,9 @@ class RasterPage : public PageSource {
     // False when the source fails.
     bool addMonoRow(std::uint32_t stripRow, bool sourcePacks);
     void packRow(std::uint8_t* out) const;
-    void extendMono(std::uint8_t colour, std::uint32_t stripRow, const std::uint8_t* bits);
+    bool dotBytes(const std::uint8_t* bits, std::uint32_t* first, std::uint32_t* last) const;
+    void widen(std::uint8_t colour, std::uint32_t stripRow, std::uint32_t first,
+               std::uint32_t last);
 
     RasterCanvas& canvas_;
     ColourRows& rows_;
