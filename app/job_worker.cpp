@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::size_t kReadChunk = 65536;
 constexpr std::size_t kErrorTextLimit = 4096;
+// How often a worker that prints nothing is asked about a cancel while it is waited for.
+constexpr int kCancelPollMs = 100;
 
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -143,7 +145,7 @@ void JobWorker::readErrors() {
     if (got == 0 || (errno != EINTR && errno != EAGAIN)) closeFd(errors_);
 }
 
-bool JobWorker::pumpOnce(bool wantWrite, bool* writable) {
+bool JobWorker::pumpOnce(bool wantWrite, bool* writable, int timeoutMs) {
     pollfd fds[3];
     nfds_t count = 0;
     int outputIndex = -1, errorsIndex = -1, inputIndex = -1;
@@ -153,7 +155,7 @@ bool JobWorker::pumpOnce(bool wantWrite, bool* writable) {
         inputIndex = static_cast<int>(count), fds[count++] = {input_, POLLOUT, 0};
     }
     if (count == 0) return false;
-    if (::poll(fds, count, -1) < 0) return errno == EINTR;
+    if (::poll(fds, count, timeoutMs) < 0) return errno == EINTR;
     if (outputIndex >= 0 && fds[outputIndex].revents) readOutput();
     if (errorsIndex >= 0 && fds[errorsIndex].revents) readErrors();
     if (inputIndex >= 0 && fds[inputIndex].revents) {
@@ -184,13 +186,16 @@ bool JobWorker::send(std::span<const std::uint8_t> bytes) {
 }
 
 void JobWorker::cancel() {
-    if (pid_ > 0) ::kill(pid_, SIGTERM);
+    if (pid_ > 0 && !cancelled_) ::kill(pid_, SIGTERM);
+    cancelled_ = true;
 }
 
-JobWorker::Outcome JobWorker::finish() {
+JobWorker::Outcome JobWorker::finish(const std::function<bool()>& cancelAsked) {
     closeFd(input_);
     while (output_ >= 0 || errors_ >= 0) {
-        if (!pumpOnce(false, nullptr)) break;
+        const bool watch = cancelAsked && !cancelled_;
+        if (watch && cancelAsked()) cancel();
+        if (!pumpOnce(false, nullptr, watch ? kCancelPollMs : -1)) break;
     }
     Outcome outcome;
     int status = 0;

@@ -40,15 +40,20 @@ class JobWorker {
     bool send(std::span<const std::uint8_t> bytes);
     // Asks the worker to stop at the next pass boundary and finish the page.
     void cancel();
-    // Ends the input, passes on the rest of the output and waits for the worker.
-    Outcome finish();
+    // Ends the input, passes on the rest of the output and waits for the worker. While it
+    // waits, `cancelAsked` (when given) is asked between deliveries; once true, the worker
+    // is cancelled.
+    Outcome finish(const std::function<bool()>& cancelAsked = {});
+    // Whether cancel() was called.
+    bool cancelled() const { return cancelled_; }
     pid_t pid() const { return pid_; }
 
   private:
     JobWorker() = default;
     // Waits for one event and handles it; `wantWrite` also waits for room on the input.
     // Returns false when nothing more can happen.
-    bool pumpOnce(bool wantWrite, bool* writable);
+    // `timeoutMs` bounds the wait (-1: none).
+    bool pumpOnce(bool wantWrite, bool* writable, int timeoutMs = -1);
     void readOutput();
     void readErrors();
 
@@ -58,6 +63,7 @@ class JobWorker {
     int errors_ = -1;
     Deliver deliver_;
     bool delivered_ = true;
+    bool cancelled_ = false;
     std::string errorText_;
     std::vector<std::uint8_t> buffer_;
 };

@@ -46,9 +46,11 @@ std::unique_ptr<JobWorker> startWorker(pappl_job_t* job, pappl_device_t* device,
     return worker;
 }
 
-// Waits for the worker and reports how the job went.
+// Waits for the worker and reports how the job went. A worker that still has the whole job
+// to print (a text job) is cancelled when the job is, while it prints.
 bool endWorker(pappl_job_t* job, pappl_device_t* device, JobWorker& worker, bool cancelled) {
-    const JobWorker::Outcome outcome = worker.finish();
+    const JobWorker::Outcome outcome = worker.finish([job] { return papplJobIsCanceled(job); });
+    cancelled = cancelled || worker.cancelled();
     papplDeviceFlush(device);
     if (!outcome.delivered) {
         papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The printer stopped taking data.");

@@ -1,7 +1,11 @@
 // texttopinprint: the CUPS filter for text/plain jobs. The text prints in the printer's own
 // fonts through the text job, with the profile the queue's PPD names for the chosen
 // resolution, and the cpi, lpi, page-left, page-right and wrap options of CUPS's text
-// filter where the printer can do them. It makes the job's copies itself.
+// filter where the printer can do them. It makes the job's copies itself. SIGTERM (a
+// cancelled job) ends the job after the line being printed and ejects its page.
+#include <signal.h>
+
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,22 @@
 namespace {
 
 constexpr double kMostMarginPoints = 72.0 * 100;
+
+std::atomic<bool> gCancelled{false};
+
+void cancel(int) {
+    gCancelled.store(true);
+}
+
+// SIGTERM only raises the flag; a write it interrupts is repeated. A backend that went away
+// is a failed send (EPIPE), reported, rather than a silent death.
+void handleSignals() {
+    struct sigaction action {};
+    action.sa_handler = cancel;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+}
 
 host::TextPageOptions pageOptions(const filter::FilterArguments& arguments) {
     host::TextPageOptions page;
@@ -58,13 +78,14 @@ int run(const filter::FilterArguments& arguments) {
             options.retry = context.options.retry;
             options.wrap = filter::booleanOption(arguments, "wrap").value_or(true);
             options.page = pageOptions(arguments);
+            options.stopRequested = [] { return gCancelled.load(); };
             // The PPDs say cupsManualCopies: each copy starts on a page of its own.
             host::JobOutcome outcome;
             for (int copy = 0; copy < arguments.copies; ++copy) {
                 std::vector<std::string> warnings;
                 outcome = host::printText(context.host, context.profile, text, options,
                                           copy == 0 ? &context.warnings : &warnings);
-                if (outcome.kind != host::JobOutcome::Kind::done) break;
+                if (outcome.kind != host::JobOutcome::Kind::done || outcome.stopped) break;
             }
             return outcome;
         });
@@ -74,12 +95,16 @@ int run(const filter::FilterArguments& arguments) {
         filter::logLine("ERROR", report.outcome.message);
         return filter::kExitFailed;
     }
+    if (report.outcome.stopped) {
+        filter::logLine("INFO", "cancelled: the text ended after the line in progress");
+    }
     return filter::kExitDone;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    handleSignals();
     const auto arguments = filter::parseFilterArguments(argc, argv);
     if (!arguments) return filter::kExitFailed;
     return run(*arguments);

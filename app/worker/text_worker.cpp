@@ -23,6 +23,7 @@ host::JobReport runTextJob(const std::string& profile, int inputFd) {
         textOptions.inputName = "the job's text";
         textOptions.retry = context.options.retry;
         textOptions.formFeed = context.options.formFeed;
+        textOptions.stopRequested = cancelRequested;
         return host::printText(context.host, context.profile, text, textOptions, &context.warnings);
     });
 }

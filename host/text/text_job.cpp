@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "driver/frame/host_interface.hpp"
-#include "host/text/text_encoding.hpp"
 #include "host/job/paper_feed.hpp"
+#include "host/text/text_encoding.hpp"
 #include "host/text/text_layout.hpp"
 #include "host/text/text_setup.hpp"
 #include "host/text/text_stream.hpp"
@@ -134,6 +134,7 @@ class TextPrinter {
             }
         }
         if (started && !stream_.write(kCarriageReturn)) return false;
+        printedOnPage_ = printedOnPage_ || started;
         pendingFeed_ += setup_.feedPerLine;
         ++linesOnPage_;
         return true;
@@ -142,12 +143,21 @@ class TextPrinter {
     bool pageBreak() {
         pendingFeed_ = 0;
         linesOnPage_ = 0;
+        printedOnPage_ = false;
         return stream_.write(kFormFeed);
     }
 
     bool close() {
         if (formFeedAtEnd_ && linesOnPage_ > 0) return pageBreak() && stream_.flush();
         return stream_.write(feedCommands(pendingFeed_)) && stream_.flush();
+    }
+
+    // Ends a stopped job: the page is ejected only when something printed on it, so that a
+    // stop after a page break or blank lines costs no blank sheet; the feed of blank lines
+    // still to come is dropped.
+    bool stop() {
+        if (formFeedAtEnd_ && printedOnPage_) return pageBreak() && stream_.flush();
+        return stream_.flush();
     }
 
     const std::string& error() const { return stream_.error(); }
@@ -158,6 +168,7 @@ class TextPrinter {
     bool formFeedAtEnd_;
     std::uint32_t pendingFeed_ = 0;
     int linesOnPage_ = 0;
+    bool printedOnPage_ = false;
 };
 
 std::string unprintableWarning(const std::string& name, std::size_t line, const Unprintable& u) {
@@ -209,8 +220,15 @@ JobOutcome printText(Host& host, const Profile& profile, std::string_view text,
         return fail(JobOutcome::Kind::gaveUp, printer.error() + "; gave up at " +
                                                   options.inputName + ":" + std::to_string(line));
     };
+    // A stop is taken between printed lines, so that no line goes out in part.
+    auto stopAsked = [&] {
+        outcome.stopped = outcome.stopped || (options.stopRequested && options.stopRequested());
+        return outcome.stopped;
+    };
+    if (stopAsked()) return outcome;
     if (!printer.open()) return gaveUp(1);
     for (const InputLine& line : lines) {
+        if (stopAsked()) break;
         if (line.pageBreak) {
             if (!printer.pageBreak()) return gaveUp(line.number);
             continue;
@@ -231,7 +249,7 @@ JobOutcome printText(Host& host, const Profile& profile, std::string_view text,
         }
         std::size_t rows = 0;
         for (const auto& strike : strikes) rows = std::max(rows, strike.size());
-        for (std::size_t row = 0; row < rows; ++row) {
+        for (std::size_t row = 0; row < rows && !(row > 0 && stopAsked()); ++row) {
             std::vector<const TextLine*> atRow;
             for (const auto& strike : strikes) {
                 if (row < strike.size()) atRow.push_back(&strike[row]);
@@ -239,7 +257,8 @@ JobOutcome printText(Host& host, const Profile& profile, std::string_view text,
             if (!printer.printLine(atRow)) return gaveUp(line.number);
         }
     }
-    if (!printer.close()) return gaveUp(lines.empty() ? 1 : lines.back().number);
+    const bool ended = outcome.stopped ? printer.stop() : printer.close();
+    if (!ended) return gaveUp(lines.empty() ? 1 : lines.back().number);
     return outcome;
 }
 

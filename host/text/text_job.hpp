@@ -3,6 +3,7 @@
 // module's moveRight for justification and flushLine for overprinting.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ struct TextJobOptions {
                                   // word that fits
     TextPageOptions page;         // pitch, spacing and margins other than the profile's
     RetryPolicy retry;
+    // Asked before each printed line and page break; once true (a cancelled job), the job
+    // prints no more lines: the lines already printed are sent whole, the page they are on
+    // is ejected (with formFeed; a page with nothing printed on it is not), and the outcome
+    // says stopped. A job stopped before it starts sends nothing.
+    std::function<bool()> stopRequested;
 };
 
 // Prints `text` with the module loaded into `host`, whose sink takes the stream. Input lines

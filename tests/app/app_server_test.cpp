@@ -3,7 +3,9 @@
 // byte with what the pinprint command makes of the same input.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
+#include <vector>
 
 #include "tests/app/app_server.hpp"
 #include "tests/app/raster_files.hpp"
@@ -80,6 +82,38 @@ TEST(AppServer, TextJobPrintsTheTextJobsStream) {
     ASSERT_EQ(runPinprint("text '" + text + "' --profile lq-180 -o '" + expected + "'").exitCode,
               0);
     EXPECT_EQ(readFile(device), readFile(expected));
+}
+
+// A text job of more stream than every buffer between the worker and the printer holds
+// (about 6.8 MB), on a printer that takes a little and then nothing for a while, cancelled
+// while it prints: the printer gets the start of the job's stream, cut after a whole line
+// and ejected.
+TEST(AppServer, ACancelledTextJobEndsAfterAWholeLineAndEjectsItsPage) {
+    AppServer server("text-cancel");
+    ASSERT_TRUE(server.started()) << server.log();
+    const std::string text = server.folder() + "/long.txt";
+    std::string many;
+    for (int line = 0; line < 300000; ++line) many += "line " + std::to_string(line) + " of many\n";
+    writeFile(text, many);
+    const std::string expected = server.folder() + "/expected.prn";
+    ASSERT_EQ(runPinprint("text '" + text + "' --profile lq-180 -o '" + expected + "'").exitCode,
+              0);
+    const std::string whole = readFile(expected);
+
+    SocketPrinter printer(30000, std::chrono::milliseconds(2000));
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", printer.uri()));
+    auto submitted = std::async(std::launch::async, [&] { return server.submit("lq", text); });
+    ASSERT_TRUE(server.waitForJob("lq", 1, "processing")) << server.log();
+    const CommandResult cancelled = server.app("cancel -d lq -j 1");
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+    submitted.get();
+    ASSERT_TRUE(server.waitForJob("lq", 1, "canceled")) << server.log();
+    const std::vector<std::uint8_t> bytes = printer.finish();
+    const std::string got(bytes.begin(), bytes.end());
+
+    ASSERT_LT(got.size(), whole.size()) << "the job was cut short";
+    ASSERT_TRUE(got.ends_with("\r\f")) << "a whole line, then the form feed";
+    EXPECT_TRUE(whole.starts_with(got.substr(0, got.size() - 1)));
 }
 
 // A raster at a resolution the profile does not print is refused in one line, never

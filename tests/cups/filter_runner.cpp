@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "tests/support/cli_runner.hpp"
 
@@ -73,6 +75,18 @@ FilterRun runFilter(const FilterCall& call) {
     if (!killed && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     run.err = readFile(errPath);
     return run;
+}
+
+void waitUntilTheStreamIsFull(int stream) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int last = -1, steady = 0;
+    while (steady < 20 && std::chrono::steady_clock::now() < deadline) {
+        int waiting = 0;
+        if (::ioctl(stream, FIONREAD, &waiting) != 0) break;
+        steady = waiting == last ? steady + 1 : 0;
+        last = waiting;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace testing_support

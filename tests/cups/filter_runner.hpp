@@ -31,6 +31,10 @@ struct FilterCall {
 
 FilterRun runFilter(const FilterCall& call);
 
+// Waits (bounded) until the filter's stream stops growing: the pipe to the printer is full
+// and the filter is waiting to send.
+void waitUntilTheStreamIsFull(int stream);
+
 // The path of a PPD the build wrote.
 std::string builtPpd(const std::string& name);
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -359,15 +358,7 @@ TEST(RasterFilter, ACancelledJobEndsWithAWholePageAndTheTrailer) {
     // The signal comes once the pipe to the printer is full (its content stops growing):
     // the filter is then inside the first page, waiting to send.
     const auto cancelled = runRaster("pinprint-24pin.ppd", input, [](pid_t filter, int stream) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        int last = -1, steady = 0;
-        while (steady < 20 && std::chrono::steady_clock::now() < deadline) {
-            int waiting = 0;
-            if (::ioctl(stream, FIONREAD, &waiting) != 0) break;
-            steady = waiting == last ? steady + 1 : 0;
-            last = waiting;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        testing_support::waitUntilTheStreamIsFull(stream);
         ::kill(filter, SIGTERM);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     });

@@ -1,7 +1,9 @@
 // texttopinprint run as CUPS runs it: the text job with the profile of the queue's
 // resolution, and the options of CUPS's text filter where the printer can do them.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/cups/filter_runner.hpp"
@@ -91,6 +93,31 @@ TEST(TextFilter, WithoutAPinprintPpdTheJobFailsInOneLine) {
     EXPECT_TRUE(has(run.err, "ERROR: ")) << run.err;
     EXPECT_TRUE(has(run.err, "names no *pinprintProfile")) << run.err;
     EXPECT_EQ(run.out, "");
+}
+
+// SIGTERM (a cancelled job) once the pipe to the printer is full: the text ends after a
+// whole line, its page is ejected, and what went out is the job's stream as it prints
+// uncancelled.
+TEST(TextFilter, ACancelledJobEndsAfterAWholeLineAndEjectsItsPage) {
+    std::string many;
+    for (int line = 0; line < 40000; ++line) many += "line " + std::to_string(line) + " of many\n";
+    const std::string text = textFile("many-lines.txt", many);
+    const auto whole =
+        testing_support::runFilter({"texttopinprint", "pinprint-24pin.ppd", text, "", {}});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+
+    testing_support::FilterCall call{"texttopinprint", "pinprint-24pin.ppd", text, "", {}};
+    call.whileRunning = [](pid_t filter, int stream) {
+        testing_support::waitUntilTheStreamIsFull(stream);
+        ::kill(filter, SIGTERM);
+    };
+    const auto cancelled = testing_support::runFilter(call);
+    EXPECT_EQ(cancelled.exitCode, 0) << cancelled.err;
+    EXPECT_TRUE(has(cancelled.err, "INFO: cancelled")) << cancelled.err;
+    const std::string& out = cancelled.out;
+    ASSERT_TRUE(out.ends_with("\r\f")) << "a whole line, then the form feed";
+    EXPECT_LT(out.size(), whole.out.size() / 2) << "the job was cut short";
+    EXPECT_TRUE(whole.out.starts_with(out.substr(0, out.size() - 1)));
 }
 
 }  // namespace

@@ -283,3 +283,40 @@ TEST_F(TextJob, BadInputIsRefusedBeforeAnythingIsSent) {
 }
 
 }  // namespace
+
+// A stop asked at every question in turn: the printer gets the stream of the whole job cut
+// after a printed line (or a page break), and the page that line is on is ejected; nothing
+// is ejected twice and no blank sheet goes out.
+TEST_F(TextJob, AStopEndsTheJobAfterAWholeLineAndEjectsItsPage) {
+    const std::string text = std::string(kParagraph) + "\n\nTitle\r_____\n\fpage two\n\n\fend\n";
+    ASSERT_EQ(print(proportional, text).kind, Kind::done);
+    const std::string whole(mh.sink.bytes().begin(), mh.sink.bytes().end());
+
+    std::string previous;
+    for (int stopAt = 0;; ++stopAt) {
+        int questions = 0;
+        options.stopRequested = [&] { return questions++ >= stopAt; };
+        const host::JobOutcome outcome = print(proportional, text);
+        ASSERT_EQ(outcome.kind, Kind::done) << outcome.message;
+        const std::string got(mh.sink.bytes().begin(), mh.sink.bytes().end());
+        if (!outcome.stopped) {
+            EXPECT_EQ(got, whole);
+            EXPECT_GT(stopAt, 10) << "the job asked between its lines";
+            break;
+        }
+        SCOPED_TRACE("stopped at question " + std::to_string(stopAt));
+        if (stopAt == 0) {
+            EXPECT_EQ(got, "") << "a job stopped before it starts sends nothing";
+            continue;
+        }
+        // Cut after a line's CR and ejected, or cut at a page break (or after the opening).
+        const bool ejected = got.ends_with("\r\f");
+        const std::string cut = ejected ? got.substr(0, got.size() - 1) : got;
+        EXPECT_TRUE(whole.starts_with(cut)) << toHex(Bytes(got.begin(), got.end()));
+        EXPECT_TRUE(got.ends_with("\f") || got.find('\r') == std::string::npos)
+            << "a page with lines on it is ejected";
+        EXPECT_FALSE(got.ends_with("\f\f"));
+        EXPECT_GE(got.size(), previous.size());
+        previous = got;
+    }
+}
