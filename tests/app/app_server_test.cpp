@@ -86,8 +86,8 @@ TEST(AppServer, TextJobPrintsTheTextJobsStream) {
 
 // A text job of more stream than every buffer between the worker and the printer holds
 // (about 6.8 MB), on a printer that takes a little and then nothing for a while, cancelled
-// while it prints: the printer gets the start of the job's stream, cut after a whole line
-// and ejected.
+// while the printer holds back: the printer gets the start of the job's stream, cut after a whole
+// line and ejected.
 TEST(AppServer, ACancelledTextJobEndsAfterAWholeLineAndEjectsItsPage) {
     AppServer server("text-cancel");
     ASSERT_TRUE(server.started()) << server.log();
@@ -103,7 +103,7 @@ TEST(AppServer, ACancelledTextJobEndsAfterAWholeLineAndEjectsItsPage) {
     SocketPrinter printer(30000, std::chrono::milliseconds(2000));
     ASSERT_TRUE(server.addPrinter("lq", "lq-180", printer.uri()));
     auto submitted = std::async(std::launch::async, [&] { return server.submit("lq", text); });
-    ASSERT_TRUE(server.waitForJob("lq", 1, "processing")) << server.log();
+    ASSERT_TRUE(printer.waitUntilHolding()) << server.log();
     const CommandResult cancelled = server.app("cancel -d lq -j 1");
     ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
     submitted.get();

@@ -64,11 +64,12 @@ struct SocketPrinter::State {
     std::vector<std::uint8_t> bytes;
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
+    std::atomic<bool> holding{false};
     std::thread reader;
 };
 
 SocketPrinter::SocketPrinter(std::size_t holdAfter, std::chrono::milliseconds hold)
-    : state_(new State{holdAfter, hold, -1, 0, {}, {}, {}, {}}) {
+    : state_(new State{holdAfter, hold, -1, 0, {}, {}, {}, {}, {}}) {
     State& s = *state_;
     s.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // A small receive window, so that a pause is felt at once by the sender.
@@ -93,6 +94,7 @@ SocketPrinter::SocketPrinter(std::size_t holdAfter, std::chrono::milliseconds ho
         while (!s.stop && connection >= 0) {
             if (!held && s.bytes.size() >= s.holdAfter) {
                 held = true;
+                s.holding = true;
                 std::this_thread::sleep_for(s.hold);
             }
             pollfd ready{connection, POLLIN, 0};
@@ -110,6 +112,14 @@ SocketPrinter::SocketPrinter(std::size_t holdAfter, std::chrono::milliseconds ho
 
 std::string SocketPrinter::uri() const {
     return "socket://127.0.0.1:" + std::to_string(state_->port);
+}
+
+bool SocketPrinter::waitUntilHolding(std::chrono::seconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!state_->holding && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return state_->holding;
 }
 
 std::vector<std::uint8_t> SocketPrinter::finish(std::chrono::seconds limit) {

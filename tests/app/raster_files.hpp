@@ -35,6 +35,8 @@ class SocketPrinter {
     SocketPrinter(std::size_t holdAfter, std::chrono::milliseconds hold);
     ~SocketPrinter();
     std::string uri() const;
+    // Waits (bounded) until the printer has taken its first bytes and holds the rest back.
+    bool waitUntilHolding(std::chrono::seconds limit = std::chrono::seconds(60)) const;
     // Waits (bounded) for the connection to close; the bytes received.
     std::vector<std::uint8_t> finish(std::chrono::seconds limit = std::chrono::seconds(60));
 
