@@ -1,6 +1,6 @@
 // Fuzz target for the previewer's ESC/P interpreter: any stream, on one of eight dot grids
 // (from 1 dpi to 3,600), with or without a set page length and with either reading of
-// ESC ( v. The last byte picks: bits 0-2 the grid, bit 3 pages of 11 inches, bit 4 strict
+// ESC ( v. The last byte picks: bits 0-2 the grid, bit 3 pages of 2.5 inches, bit 4 strict
 // relative feeds. Every page keeps within the picture limits, every message is one line,
 // rows hold no dots past the width, and small pages are encoded as pictures too.
 #include <algorithm>
@@ -20,7 +20,6 @@ constexpr preview::Grid kGrids[8] = {
     {180, 180, 24}, {360, 180, 24}, {360, 360, 24}, {120, 72, 9},
     {60, 72, 9},    {240, 72, 9},   {1, 1, 1},      {3600, 3600, 48},
 };
-constexpr std::int64_t kUnitsPerInch = 21600;
 // Pages up to this many dots a plane are encoded as pictures as well.
 constexpr std::uint64_t kMostDotsEncoded = 1u << 18;
 
@@ -63,7 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choice = data[size - 1];
     preview::RenderOptions options;
     options.grid = kGrids[choice & 7];
-    if (choice & 8) options.pageLength = 11 * kUnitsPerInch;
+    if (choice & 8) {
+        // As the command takes it: a length the grid's pictures cannot hold is refused.
+        std::string error;
+        options.pageLength = preview::parsePageLength("2.5in", options.grid, &error);
+    }
     options.strictRelativeFeed = (choice & 16) != 0;
 
     int pages = 0;

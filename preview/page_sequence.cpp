@@ -28,7 +28,11 @@ bool PageSequence::moveTo(Units position, std::size_t offset) {
     y_ = position;
     if (cutLength_) {
         while (y_ >= top_ + *cutLength_) {
-            if (!emit(static_cast<std::uint32_t>(rowOf(top_ + *cutLength_)), offset)) return false;
+            // The length fits the paper's width, but ink far right may have widened the page.
+            const std::int64_t rows = rowOf(top_ + *cutLength_);
+            if (!checkLength(rows, offset) || !emit(static_cast<std::uint32_t>(rows), offset)) {
+                return false;
+            }
             top_ += *cutLength_;
             topRow_ = dotAt(top_, verticalDpi_);
             // A page the head only passed over exists; one it merely reached does not yet.
