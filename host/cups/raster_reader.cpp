@@ -20,6 +20,13 @@ ssize_t RasterReader::readInput(void* context, unsigned char* buffer, size_t byt
         const ssize_t got = ::read(reader->fd_, buffer, bytes);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) reader->ended_ = true;
+        HeaderReads& header = reader->headerReads_;
+        if (header.reading) {
+            const bool wholeHeader =
+                bytes == sizeof(cups_page_header_t) || bytes == sizeof(cups_page_header2_t);
+            if (header.calls++ == 0) header.nothingLeft = got == 0 && wholeHeader;
+            header.ended = header.ended || got <= 0;
+        }
         return got;
     }
 }
@@ -32,8 +39,15 @@ RasterReader::Next RasterReader::nextPage(RasterFormat* format, std::string* err
         *error = "the input is not a CUPS raster stream";
         return Next::bad;
     }
-    if (cupsRasterReadHeader2(raster_, &header_) == 0) {
-        if (ended_) return Next::end;
+    headerReads_ = HeaderReads{true};
+    const bool read = cupsRasterReadHeader2(raster_, &header_) != 0;
+    headerReads_.reading = false;
+    if (!read) {
+        if (headerReads_.nothingLeft) return Next::end;
+        if (headerReads_.ended) {
+            *error = where + "the raster ends inside the page header";
+            return Next::bad;
+        }
         const char* reason = cupsRasterErrorString();
         *error = where + "libcups refused the page header" +
                  (reason != nullptr && *reason != '\0'

@@ -20,10 +20,9 @@ class RasterReader {
     RasterReader& operator=(const RasterReader&) = delete;
 
     enum class Next { page, end, bad };
-    // Reads the next page's header and checks it. `end` when the stream ends cleanly;
-    // `bad`, with `error` naming the page and the fault, for a header libcups or the check
-    // refused (a header libcups rejects is told apart from the end by whether the stream
-    // had ended).
+    // Reads the next page's header and checks it. `end` when the stream ends cleanly, with
+    // no byte after the last page; `bad`, with `error` naming the page and the fault, for a
+    // header cut short, or one libcups or the check refused.
     Next nextPage(RasterFormat* format, std::string* error);
     // Reads the next row of the current page, bytesPerLine bytes; false when the stream
     // ends before it.
@@ -35,8 +34,20 @@ class RasterReader {
   private:
     static ssize_t readInput(void* context, unsigned char* buffer, size_t bytes);
 
+    // libcups reads a header straight from the input when it holds no bytes read ahead, so
+    // the input ended cleanly when the first read of a header asks for a whole header and
+    // finds nothing. A compressed raster is read ahead: the end may have been seen before a
+    // header that is then refused, or cut short in the bytes read ahead.
+    struct HeaderReads {
+        bool reading = false;  // a header is being read
+        int calls = 0;         // reads of the input while it is
+        bool nothingLeft = false;
+        bool ended = false;  // a read while it is found the end
+    };
+
     int fd_;
     bool ended_ = false;  // a read found the end of the input
+    HeaderReads headerReads_;
     cups_raster_t* raster_ = nullptr;
     cups_page_header2_t header_{};
     int page_ = 0;

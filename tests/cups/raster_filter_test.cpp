@@ -280,6 +280,32 @@ TEST(RasterFilter, BadRastersEndInOneErrorLine) {
              testing_support::writeFile(path, bytes);
          },
          "page 2: libcups refused the page header", true},
+        // libcups reads a compressed raster ahead, so the end of the input has been seen
+        // before the refused header is read.
+        {"zero-width-second-page-compressed",
+         [&](const std::string& path) {
+             testing_support::writeRaster(path, CUPS_RASTER_WRITE_COMPRESSED, {good});
+             std::string bytes = testing_support::readFile(path);
+             bytes.append(reinterpret_cast<const char*>(&zeroWidth), sizeof zeroWidth);
+             testing_support::writeFile(path, bytes);
+         },
+         "page 2: libcups refused the page header", true},
+        {"second-header-cut-short",
+         [&](const std::string& path) {
+             testing_support::writeRawRaster(path, {valid}, valid.cupsHeight);
+             std::string bytes = testing_support::readFile(path);
+             bytes.append(reinterpret_cast<const char*>(&valid), 100);
+             testing_support::writeFile(path, bytes);
+         },
+         "page 2: the raster ends inside the page header", true},
+        {"second-header-cut-short-compressed",
+         [&](const std::string& path) {
+             testing_support::writeRaster(path, CUPS_RASTER_WRITE_COMPRESSED, {good});
+             std::string bytes = testing_support::readFile(path);
+             bytes.append(reinterpret_cast<const char*>(&valid), sizeof valid - 1);
+             testing_support::writeFile(path, bytes);
+         },
+         "page 2: the raster ends inside the page header", true},
         {"tall", [&](const std::string& path) { testing_support::writeRawRaster(path, {tall}, 4); },
          "page 1: cupsHeight 4000000000: a page is 1 to 65535 rows high", false},
         {"four-gigabyte-line",
