@@ -39,7 +39,7 @@ std::optional<preview::ProfileGrid> chooseGrid(const PreviewOptions& options) {
     const std::string path = host::resolveProfilePath(value);
     std::error_code missing;
     if (path != value && !std::filesystem::exists(path, missing)) {
-        report(value + ": no bundled profile has that name; pinprint profiles lists them");
+        report(host::unknownProfileMessage(value, host::bundledProfiles()));
         return std::nullopt;
     }
     std::string error;

@@ -3,25 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/runtime/nearest_name.hpp"
+
 namespace cli {
 
 namespace {
-
-// Edits (insertions, deletions, substitutions) that turn `a` into `b`.
-std::size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
 
 // The command the user chose: the last of the subcommands parsed, "draw" or "profiles show".
 const CLI::App* chosenCommand(const CLI::App& root, std::string* path) {
@@ -80,18 +66,9 @@ std::optional<std::string> unknownOptionMessage(const CLI::App& root) {
         }
     }
     if (!isLong) return message + help;
-    std::string nearest;
-    std::size_t nearestDistance = 0;
-    for (const std::string& name : longNames(*command)) {
-        const std::size_t distance = editDistance(unknown, name);
-        // Two edits, or a cut-short name: a typo rather than another word.
-        const bool close = distance <= 2 || (unknown.size() >= 4 && name.starts_with(unknown));
-        if (close && (nearest.empty() || distance < nearestDistance)) {
-            nearest = name;
-            nearestDistance = distance;
-        }
+    if (const auto nearest = host::nearestName(unknown, longNames(*command))) {
+        message += "; did you mean " + *nearest + "?";
     }
-    if (!nearest.empty()) message += "; did you mean " + nearest + "?";
     return message + help;
 }
 

@@ -116,6 +116,10 @@ std::string resolveProfilePath(const std::string& value);
 // "lq-180.toml" suggests the bundled lq-180.
 std::optional<Profile> loadProfileValue(const std::string& value, ProfileError* error);
 
+// The message for a --profile stem that names no bundled profile: it suggests the nearest
+// of `stems`, the bundled ones, when one is close ("lq180: ...; did you mean lq-180?").
+std::string unknownProfileMessage(const std::string& stem, const std::vector<std::string>& stems);
+
 // The folder of the bundled profiles and their width tables: $PINPRINT_PROFILE_DIR when
 // set, else share/pinprint/profiles beside the installed program, else the source tree's
 // profiles/. Nothing, with `problem` saying where it looked, when none is a folder.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/profile/profile.hpp"
+#include "host/runtime/nearest_name.hpp"
 
 namespace host {
 
@@ -81,6 +82,13 @@ std::string resolveProfilePath(const std::string& value) {
     return (bundledFolder() / (value + ".toml")).string();
 }
 
+std::string unknownProfileMessage(const std::string& stem, const std::vector<std::string>& stems) {
+    const std::string message = stem + ": no bundled profile has that name; ";
+    if (const auto nearest = nearestName(stem, stems))
+        return message + "did you mean " + *nearest + "?";
+    return message + "pinprint profiles lists them";
+}
+
 std::optional<Profile> loadProfileValue(const std::string& value, ProfileError* error) {
     const std::string path = resolveProfilePath(value);
     std::error_code missing;
@@ -90,9 +98,7 @@ std::optional<Profile> loadProfileValue(const std::string& value, ProfileError* 
     const bool listed = listBundledProfiles(&stems, &problem);
     std::string message;
     if (path != value) {
-        message = listed
-                      ? value + ": no bundled profile has that name; pinprint profiles lists them"
-                      : value + ": " + problem;
+        message = listed ? unknownProfileMessage(value, stems) : value + ": " + problem;
     } else if (listed && value.find('/') == std::string::npos &&
                std::find(stems.begin(), stems.end(), fs::path(value).stem().string()) !=
                    stems.end()) {

@@ -101,6 +101,8 @@ TEST(PreviewCommand, BadInputIsOneLineAndExitCodeTwoAndLeavesTheOutputAsItWas) {
          "pinprint: " + dir + "/out.gif: the picture's name must end in .png, .pbm or .ppm"},
         {"preview " + in + " --profile nonesuch" + out,
          "pinprint: nonesuch: no bundled profile has that name"},
+        {"preview " + in + " --profile lq-36" + out,
+         "pinprint: lq-36: no bundled profile has that name; did you mean lq-360?"},
         {"preview " + in + " --profile " + dir + "/bad.toml" + out,
          "pinprint: " + dir + "/bad.toml: resolution must be two numbers"},
         {"preview " + in + " --resolution 180,180" + out, "pinprint: --resolution requires --pins"},

@@ -65,6 +65,32 @@ TEST(ProfilesCommand, ShowPrintsResolvedValuesOrTheOneLineError) {
         << unknown.output;
 }
 
+// A misspelt or cut-short bundled name suggests the nearest bundled profile; a name near
+// none says where the names are.
+TEST(ProfilesCommand, AMisspeltProfileNameSuggestsTheNearestBundledOne) {
+    const std::string out = testing_support::scratchDirectory("misspelt-profile") + "/out.prn";
+    const struct {
+        std::string arguments;
+        std::string line;
+    } cases[] = {
+        {"draw " + std::string(PINPRINT_SOURCE_DIR) + "/examples/hello.draw --profile lq180 -o " +
+             out,
+         "pinprint: lq180: no bundled profile has that name; did you mean lq-180?\n"},
+        {"profiles show lq-180-color",
+         "pinprint: lq-180-color: no bundled profile has that name; did you mean lq-180-colour?\n"},
+        {"profiles show lq-360-2p",
+         "pinprint: lq-360-2p: no bundled profile has that name; did you mean lq-360-2pass?\n"},
+        {"profiles show epson",
+         "pinprint: epson: no bundled profile has that name; pinprint profiles lists them\n"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun run = pinprint(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_EQ(run.output, c.line) << c.arguments;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 TEST(ProfilesCommand, ShowTakesACopyOfABundledProfileAndSuggestsTheBundledName) {
     const std::string dir = testing_support::scratchDirectory("profiles-copy");
     std::filesystem::copy_file(host::resolveProfilePath("lq-180"), dir + "/my.toml");
