@@ -19,7 +19,8 @@ std::unique_ptr<StagedFile> StagedFile::create(const std::string& path, std::str
         if (!ignored) file->path_ = target.string();
     }
     struct stat info {};
-    if (::stat(file->path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    const bool exists = ::stat(file->path_.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
         if (S_ISDIR(info.st_mode)) {
             *error = path + ": is a folder";
             return nullptr;
@@ -37,11 +38,15 @@ std::unique_ptr<StagedFile> StagedFile::create(const std::string& path, std::str
         *error = path + ": cannot create the output file: " + std::strerror(errno);
         return nullptr;
     }
-    // mkstemp makes the file private; give it the mode a newly created file would get.
+    // mkstemp makes the file private; give it the mode of the file it replaces (a user's
+    // private picture stays private), or else the mode a newly created file would get.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(file->fd_, 0666 & ~mask);
-    file->temporary_ = pattern;
+    file->temporary_ = pattern;  // removed again if the picture is not written
+    if (::fchmod(file->fd_, exists ? info.st_mode & 0777 : 0666 & ~mask) != 0) {
+        *error = path + ": cannot set the output file's mode: " + std::strerror(errno);
+        return nullptr;
+    }
     return file;
 }
 

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace host {
 
@@ -75,10 +76,11 @@ struct FileKind {
     enum { replace, writeThrough, refused } kind;
     std::string resolved;
     bool socket = false;
+    std::optional<mode_t> replacedMode;  // the permission bits of a file being replaced
 };
 
 FileKind classify(const std::string& path, OutputError* error) {
-    FileKind file{FileKind::refused, {}, false};
+    FileKind file{FileKind::refused, {}, false, std::nullopt};
     int linkError = 0;
     if (!followLinks(path, &file.resolved, &linkError)) {
         *error = {path + ": cannot follow the link: " + reason(linkError)};
@@ -101,6 +103,7 @@ FileKind classify(const std::string& path, OutputError* error) {
                   "socket"};
     } else if (S_ISREG(status.st_mode)) {
         file.kind = FileKind::replace;
+        file.replacedMode = status.st_mode & 0777;
     } else {
         file.kind = FileKind::writeThrough;
         file.socket = S_ISSOCK(status.st_mode);
@@ -124,7 +127,7 @@ std::unique_ptr<OutputTarget> OutputTarget::openFile(const std::string& path, Ou
     const FileKind file = classify(path, error);
     switch (file.kind) {
         case FileKind::replace:
-            return openTemporary(file.resolved, path, error);
+            return openTemporary(file.resolved, path, file.replacedMode, error);
         case FileKind::writeThrough:
             // A FIFO, a character device or a socket: written to, never replaced.
             return openWriteThrough(file.resolved, path, "the output", file.socket, error);
@@ -167,6 +170,7 @@ std::unique_ptr<OutputTarget> OutputTarget::openWriteThrough(const std::string& 
 
 std::unique_ptr<OutputTarget> OutputTarget::openTemporary(const std::string& finalPath,
                                                           const std::string& shown,
+                                                          std::optional<mode_t> replacedMode,
                                                           OutputError* error) {
     // A short name in the same folder, so that the rename stays within one file system and
     // a file name of the longest allowed length still leaves room for it.
@@ -183,10 +187,11 @@ std::unique_ptr<OutputTarget> OutputTarget::openTemporary(const std::string& fin
     target->temporaryPath_ = pattern;
     target->finalPath_ = finalPath;
     target->shownPath_ = shown;
-    // mkstemp makes the file private; give it the mode a newly created file would get.
+    // mkstemp makes the file private; give it the mode of the file it replaces (a user's
+    // private file stays private), or else the mode a newly created file would get.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) {
+    if (::fchmod(fd, replacedMode.value_or(0666 & ~mask)) != 0) {
         *error = {shown + ": cannot set the output file's mode: " + reason(errno)};
         return nullptr;
     }

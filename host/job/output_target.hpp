@@ -1,12 +1,16 @@
 // Where a job's printer stream goes. An output file that is a regular file, or not there
 // yet, is written to a temporary beside it and renamed into place only when the job
-// succeeds, so that a failed job never destroys an existing file; a symlink is followed to
-// what it names; a FIFO, a character device or a socket is written straight through, as a
-// printer device is. Standard output is written as it is.
+// succeeds, so that a failed job never destroys an existing file, and a replaced file keeps
+// its permission bits; a symlink is followed to what it names; a FIFO, a character device
+// or a socket is written straight through, as a printer device is. Standard output is
+// written as it is.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/runtime/sink.hpp"
@@ -42,6 +46,7 @@ class OutputTarget {
     // `shown` is the path as the user gave it, for messages.
     static std::unique_ptr<OutputTarget> openTemporary(const std::string& finalPath,
                                                        const std::string& shown,
+                                                       std::optional<mode_t> replacedMode,
                                                        OutputError* error);
     static std::unique_ptr<OutputTarget> openWriteThrough(const std::string& path,
                                                           const std::string& shown,

@@ -122,6 +122,49 @@ TEST(OutputPaths, FilesAreReplacedWholeAndLinksFollowed) {
     EXPECT_EQ(entries, 7u) << "no temporary is left behind";
 }
 
+mode_t permissionsOf(const std::string& path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+// A replaced file keeps its permission bits (a private file stays private, also through a
+// link and for the previewer's pictures); a new one gets what the umask leaves of 0666.
+TEST(OutputPaths, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
+    const std::string dir = scratchDirectory("output-modes");
+    const std::string stream = dir + "/stream.prn";
+    writeFile(stream, referenceStream());
+    const struct {
+        const char* name;
+        mode_t mode;  // of the existing file; 0: none
+        std::string command;
+    } cases[] = {
+        {"private.prn", 0600, std::string("draw ") + kScript},
+        {"shared.prn", 0664, std::string("draw ") + kScript},
+        {"read-only.prn", 0444, std::string("draw ") + kScript},
+        {"private.png", 0600, "preview '" + stream + "'"},
+        {"new.prn", 0, std::string("draw ") + kScript},
+        {"new.png", 0, "preview '" + stream + "'"},
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const auto& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        if (c.mode != 0) {
+            writeFile(path, "old");
+            ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        }
+        const auto run = runPinprint(c.command + " -o '" + path + "'");
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.err;
+        EXPECT_NE(readFile(path), "old") << c.name;
+        EXPECT_EQ(permissionsOf(path), c.mode != 0 ? c.mode : 0666 & ~mask) << c.name;
+    }
+    fs::create_symlink("private.prn", dir + "/link");
+    ASSERT_EQ(::chmod((dir + "/private.prn").c_str(), 0640), 0);
+    EXPECT_EQ(runPinprint(std::string("draw ") + kScript + " -o '" + dir + "/link'").exitCode, 0);
+    EXPECT_EQ(permissionsOf(dir + "/private.prn"), 0640u);
+}
+
 TEST(OutputPaths, FifosAndSocketsAreWrittenThrough) {
     const std::string dir = scratchDirectory("output-through");
     ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
