@@ -22,12 +22,14 @@ constexpr preview::Grid kGrids[8] = {
 };
 // Pages up to this many dots a plane are encoded as pictures as well.
 constexpr std::uint64_t kMostDotsEncoded = 1u << 18;
+// Dots of all a stream's pages checked and encoded, so that a stream of many pages stays quick.
+constexpr std::uint64_t kMostDotsEncodedAStream = 1u << 21;
 
 bool oneLine(const std::string& text) {
     return !text.empty() && text.find_first_of("\r\n") == std::string::npos;
 }
 
-void checkPage(const preview::PagePicture& page, int expectedNumber) {
+void checkPage(const preview::PagePicture& page, int expectedNumber, std::uint64_t* encoded) {
     check(page.number() == expectedNumber, "pages are numbered from 1 in order");
     check(page.width() <= preview::kMaxPictureWidth, "a picture keeps within the widest");
     check(page.height() <= preview::kMaxPictureHeight, "a picture keeps within the tallest");
@@ -40,7 +42,9 @@ void checkPage(const preview::PagePicture& page, int expectedNumber) {
         const auto band = static_cast<preview::Plane>(plane);
         check(page.inked(band) == (page.countDots(band) != 0), "a plane is inked by its dots");
     }
-    if (std::uint64_t{page.width()} * page.height() > kMostDotsEncoded) return;
+    const std::uint64_t dots = std::uint64_t{page.rowBytes()} * 8 * page.height();
+    if (dots > kMostDotsEncoded || *encoded + dots > kMostDotsEncodedAStream) return;
+    *encoded += dots;
     for (int plane = 0; plane < preview::kPlanes; ++plane) {
         for (std::uint32_t y = 0; y < page.height(); ++y) {
             const std::uint8_t* row = page.row(static_cast<preview::Plane>(plane), y);
@@ -70,10 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.strictRelativeFeed = (choice & 16) != 0;
 
     int pages = 0;
+    std::uint64_t encoded = 0;
     const preview::RenderResult result =
         preview::renderStream(std::span<const std::uint8_t>(data, size - 1), options,
                               [&](const preview::PagePicture& page, std::string*) {
-                                  checkPage(page, ++pages);
+                                  checkPage(page, ++pages, &encoded);
                                   return true;
                               });
     check(result.pages == pages, "the result counts the pages drawn");
