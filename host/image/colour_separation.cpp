@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/frame/host_interface.hpp"
+#include "host/image/pass_through.hpp"
 
 namespace image {
 
@@ -37,26 +38,10 @@ class GreyRows : public RowReader {
     std::vector<std::uint8_t> rgb_;
 };
 
-class SameRows : public RowReader {
-  public:
-    explicit SameRows(RowReader& source) : source_(source) { header_ = source.header(); }
-
-  protected:
-    bool decodeRow(std::span<std::uint8_t> row) override {
-        return source_.readRow(row) || fail(source_.error());
-    }
-    bool decodeBits(std::span<std::uint8_t> bits) override {
-        return source_.readBits(bits) || fail(source_.error());
-    }
-
-  private:
-    RowReader& source_;
-};
-
 }  // namespace
 
 std::unique_ptr<RowReader> asGrey(RowReader& source) {
-    if (source.header().kind == PixelKind::grey) return std::make_unique<SameRows>(source);
+    if (source.header().kind == PixelKind::grey) return std::make_unique<PassThrough>(source);
     return std::make_unique<GreyRows>(source);
 }
 

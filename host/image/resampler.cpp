@@ -3,25 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/image/pass_through.hpp"
+
 namespace image {
 
 namespace {
-
-class PassThrough : public RowReader {
-  public:
-    explicit PassThrough(RowReader& source) : source_(source) { header_ = source.header(); }
-
-  protected:
-    bool decodeRow(std::span<std::uint8_t> row) override {
-        return source_.readRow(row) || fail(source_.error());
-    }
-    bool decodeBits(std::span<std::uint8_t> bits) override {
-        return source_.readBits(bits) || fail(source_.error());
-    }
-
-  private:
-    RowReader& source_;
-};
 
 // Source pixels [first, first + count) with their weights, for one output pixel.
 struct Span {
