@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/print/pdf_file.hpp"
+
 namespace host {
 
 namespace {
@@ -98,24 +100,6 @@ std::string contents(const Profile& profile, double width) {
     return page;
 }
 
-std::string pdf(const std::vector<std::string>& objects) {
-    std::string out = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        out += entry;
-    }
-    return out + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-}
-
 }  // namespace
 
 std::string demoPagePdf(const Profile& profile) {
@@ -132,7 +116,7 @@ std::string demoPagePdf(const Profile& profile) {
         "/FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.6 0.1 0.15] /N 1.5 >> /Extend [true "
         "false] >>",
         width / 4 - 12, top - 252, width / 4, top - 266);
-    return pdf({
+    return pdfFile({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] ", width, top) +
