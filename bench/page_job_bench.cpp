@@ -7,20 +7,13 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/support/module_host.hpp"
 #include "host/draw/draw_page.hpp"
 #include "host/draw/draw_script.hpp"
 #include "host/job/page_job.hpp"
 #include "host/profile/profile.hpp"
-#include "host/runtime/module_loader.hpp"
-#include "host/runtime/sink.hpp"
 
 namespace {
-
-// Counts what it is given and keeps nothing, so the sink's memory does not grow either.
-class DiscardSink : public host::Sink {
-  protected:
-    host::SendStatus write(std::span<const std::uint8_t>) override { return host::kSent; }
-};
 
 std::string readChart() {
     std::ifstream file(PINPRINT_SOURCE_DIR "/examples/test-chart.draw");
@@ -47,21 +40,17 @@ void printChart(benchmark::State& state, const char* stem) {
     std::uint32_t peak = 0;
     std::uint64_t bytes = 0;
     for (auto _ : state) {
-        host::Host host;
-        DiscardSink sink;
-        host.setSink(&sink);
-        host::LoadedModule module =
-            host::LoadedModule::fromLibrary(host, PINPRINT_MODULE_PATH, &error);
-        host::DrawPage page(host, *script, profile->pins);
+        bench::ModuleHost run;
+        host::DrawPage page(run.host, *script, profile->pins);
         std::vector<host::PageSource*> pages(pageCount, &page);
-        host::PageJob job(host, *profile, {});
+        host::PageJob job(run.host, *profile, {});
         const host::JobOutcome outcome = job.print(pages);
         if (outcome.kind != host::JobOutcome::Kind::done) {
             state.SkipWithError(outcome.message.c_str());
             return;
         }
-        peak = host.memory().peakUsed();
-        bytes = sink.counters().bytes;
+        peak = run.host.memory().peakUsed();
+        bytes = run.sink.counters().bytes;
     }
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pageCount),
                                                    benchmark::Counter::kIsIterationInvariantRate);

@@ -14,13 +14,14 @@
 #include <random>
 #include <sstream>
 
+#include "bench/support/module_host.hpp"
 #include "host/image/colour_separation.hpp"
 #include "host/job/job_runner.hpp"
 #include "host/job/page_job.hpp"
+#include "host/print/pdf_file.hpp"
 #include "host/print/print_job.hpp"
 #include "host/profile/profile.hpp"
 #include "host/raster/raster_page.hpp"
-#include "host/runtime/module_loader.hpp"
 
 namespace {
 
@@ -81,21 +82,7 @@ std::string textPdf() {
         ">> >> /Contents 5 0 R >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
         "<< /Length " + std::to_string(page.size()) + " >>\nstream\n" + page + "\nendstream"};
-    std::string out = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 6\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        out += entry;
-    }
-    return out + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) +
-           "\n%%EOF\n";
+    return host::pdfFile(objects);
 }
 
 // lq-360, or a four-colour profile at 360 x 180 dpi made from lq-180-colour.
@@ -152,22 +139,6 @@ void photoPage(benchmark::State& state, bool colour) {
 void textPage(benchmark::State& state, bool colour) {
     printInput(state, textPdf(), colour);
 }
-
-// Rows of 4-bit colours held in memory, to time the drawing alone.
-class StoredRows : public host::ColourRows {
-  public:
-    StoredRows(const std::vector<std::uint8_t>& pixels, std::uint32_t width)
-        : pixels_(pixels), width_(width) {}
-    bool next(std::span<std::uint8_t> colours) override {
-        std::copy_n(pixels_.begin() + std::ptrdiff_t(row_++) * width_, width_, colours.begin());
-        return true;
-    }
-
-  private:
-    const std::vector<std::uint8_t>& pixels_;
-    std::uint32_t width_;
-    std::uint32_t row_ = 0;
-};
 
 // The other way: one drawHSpan for every run of one colour in every row.
 class SpanPage : public host::PageSource {
@@ -227,18 +198,11 @@ void drawStrips(benchmark::State& state, bool photo, bool patterns) {
     const auto profile = host::loadProfileValue("lq-180-colour", &profileError);
     const std::uint32_t width = profile->width, height = 1968;
     const std::vector<std::uint8_t> pixels = colourPage(photo, width, height);
-    std::string error;
     for (auto _ : state) {
-        host::Host host;
-        struct : host::Sink {
-            host::SendStatus write(std::span<const std::uint8_t>) override { return host::kSent; }
-        } sink;
-        host.setSink(&sink);
-        host::LoadedModule module =
-            host::LoadedModule::fromLibrary(host, PINPRINT_MODULE_PATH, &error);
-        host::PageJob job(host, *profile, {});
-        StoredRows rows(pixels, width);
-        host::RasterCanvas canvas(host, *profile);
+        bench::ModuleHost run;
+        host::PageJob job(run.host, *profile, {});
+        bench::StoredRows rows(pixels, width);
+        host::RasterCanvas canvas(run.host, *profile);
         host::RasterPage raster(canvas, rows, static_cast<std::uint16_t>(width), height);
         SpanPage spans(rows, static_cast<std::uint16_t>(width), height);
         const host::JobOutcome outcome =

@@ -7,34 +7,12 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/module_host.hpp"
 #include "host/job/page_job.hpp"
 #include "host/profile/profile.hpp"
 #include "host/raster/raster_page.hpp"
-#include "host/runtime/module_loader.hpp"
-#include "host/runtime/sink.hpp"
 
 namespace {
-
-class DiscardSink : public host::Sink {
-  protected:
-    host::SendStatus write(std::span<const std::uint8_t>) override { return host::kSent; }
-};
-
-// The page's rows from memory, made once.
-class PictureRows : public host::ColourRows {
-  public:
-    PictureRows(const std::vector<std::uint8_t>& pixels, std::uint32_t width)
-        : pixels_(pixels), width_(width) {}
-    bool next(std::span<std::uint8_t> colours) override {
-        std::copy_n(pixels_.begin() + std::ptrdiff_t(row_++) * width_, width_, colours.begin());
-        return true;
-    }
-
-  private:
-    const std::vector<std::uint8_t>& pixels_;
-    std::uint32_t width_;
-    std::uint32_t row_ = 0;
-};
 
 std::vector<std::uint8_t> picture(std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> pixels(std::size_t{width} * height, 0);
@@ -62,24 +40,19 @@ void printPage(benchmark::State& state, const char* stem, bool twoPass) {
         }
     }
     const std::vector<std::uint8_t> pixels = picture(profile->width, profile->height);
-    std::string error;
     std::uint64_t bytes = 0;
     for (auto _ : state) {
-        host::Host host;
-        DiscardSink sink;
-        host.setSink(&sink);
-        host::LoadedModule module =
-            host::LoadedModule::fromLibrary(host, PINPRINT_MODULE_PATH, &error);
-        host::RasterCanvas canvas(host, *profile);
-        PictureRows rows(pixels, profile->width);
+        bench::ModuleHost run;
+        host::RasterCanvas canvas(run.host, *profile);
+        bench::StoredRows rows(pixels, profile->width);
         host::RasterPage page(canvas, rows, profile->width, profile->height);
-        host::PageJob job(host, *profile, {});
+        host::PageJob job(run.host, *profile, {});
         const host::JobOutcome outcome = job.print(page);
         if (outcome.kind != host::JobOutcome::Kind::done) {
             state.SkipWithError(outcome.message.c_str());
             return;
         }
-        bytes = sink.counters().bytes;
+        bytes = run.sink.counters().bytes;
     }
     state.counters["pages/s"] =
         benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
