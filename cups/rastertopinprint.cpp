@@ -3,15 +3,14 @@
 // raster's resolution and colour. Pages go out one at a time as they arrive; SIGTERM (a
 // cancelled job) ends the page in progress cleanly after the pass being printed.
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "cups/filter_arguments.hpp"
+#include "cups/filter_setup.hpp"
 #include "cups/memory_cap.hpp"
 #include "host/cups/ppd_profiles.hpp"
 #include "host/cups/raster_job.hpp"
@@ -20,38 +19,16 @@
 
 namespace {
 
-std::atomic<bool> gCancelled{false};
-
-void cancel(int) {
-    gCancelled.store(true);
-}
-
-// SIGTERM only raises the flag; a write it interrupts is repeated. A backend that went away
-// is a failed send (EPIPE), reported, rather than a silent death.
-void handleSignals() {
-    struct sigaction action {};
-    action.sa_handler = cancel;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
-}
-
-int failed(const std::string& message) {
-    filter::logLine("ERROR", message);
-    return filter::kExitFailed;
-}
-
 int run(const filter::FilterArguments& arguments) {
-    std::string error;
-    if (arguments.ppd.empty()) return failed("no PPD: $PPD is not set");
-    const auto ppd = host::PpdProfiles::read(arguments.ppd, &error);
-    if (!ppd) return failed(error);
+    const auto ppd = filter::readPpd(arguments);
+    if (!ppd) return filter::kExitFailed;
 
     int input = STDIN_FILENO;
     if (arguments.file != "-") {
         input = ::open(arguments.file.c_str(), O_RDONLY | O_CLOEXEC);
         if (input < 0) {
-            return failed(arguments.file + ": cannot open the raster: " + std::strerror(errno));
+            return filter::failed(arguments.file +
+                                  ": cannot open the raster: " + std::strerror(errno));
         }
     }
     struct Closer {
@@ -62,17 +39,18 @@ int run(const filter::FilterArguments& arguments) {
     } closer{input};
 
     host::RasterReader reader(input);
+    std::string error;
     host::RasterFormat first;
     switch (reader.nextPage(&first, &error)) {
         case host::RasterReader::Next::page:
             break;
         case host::RasterReader::Next::end:
-            return failed("the raster holds no page");
+            return filter::failed("the raster holds no page");
         case host::RasterReader::Next::bad:
-            return failed(error);
+            return filter::failed(error);
     }
     const auto stem = ppd->forRaster(first, &error);
-    if (!stem) return failed("page 1: " + error);
+    if (!stem) return filter::failed("page 1: " + error);
 
     host::JobRunnerOptions runnerOptions;
     runnerOptions.profile = *stem;
@@ -90,12 +68,13 @@ int run(const filter::FilterArguments& arguments) {
         reports.warning = [](const std::string& message) { filter::logLine("WARNING", message); };
         report = runner.run([&](host::JobContext& context) {
             host::PageJobOptions options = context.pageJobOptions();
-            options.stopRequested = [] { return gCancelled.load(); };
+            options.stopRequested = filter::cancelRequested;
             return host::printRasterPages(context, reader, first, options, reports);
         });
     }
     for (const std::string& warning : report.warnings) filter::logLine("WARNING", warning);
-    if (report.outcome.kind != host::JobOutcome::Kind::done) return failed(report.outcome.message);
+    if (report.outcome.kind != host::JobOutcome::Kind::done)
+        return filter::failed(report.outcome.message);
     if (report.outcome.stopped) {
         filter::logLine("INFO", "cancelled: the last page ended after the pass in progress");
     }
@@ -105,7 +84,7 @@ int run(const filter::FilterArguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    handleSignals();
+    filter::handleSignals();
     filter::capMemory();
     const auto arguments = filter::parseFilterArguments(argc, argv);
     if (!arguments) return filter::kExitFailed;

@@ -3,13 +3,11 @@
 // resolution, and the cpi, lpi, page-left, page-right and wrap options of CUPS's text
 // filter where the printer can do them. It makes the job's copies itself. SIGTERM (a
 // cancelled job) ends the job after the line being printed and ejects its page.
-#include <signal.h>
-
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "cups/filter_arguments.hpp"
+#include "cups/filter_setup.hpp"
 #include "host/cups/ppd_profiles.hpp"
 #include "host/job/job_runner.hpp"
 #include "host/runtime/whole_file.hpp"
@@ -18,22 +16,6 @@
 namespace {
 
 constexpr double kMostMarginPoints = 72.0 * 100;
-
-std::atomic<bool> gCancelled{false};
-
-void cancel(int) {
-    gCancelled.store(true);
-}
-
-// SIGTERM only raises the flag; a write it interrupts is repeated. A backend that went away
-// is a failed send (EPIPE), reported, rather than a silent death.
-void handleSignals() {
-    struct sigaction action {};
-    action.sa_handler = cancel;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
-}
 
 host::TextPageOptions pageOptions(const filter::FilterArguments& arguments) {
     host::TextPageOptions page;
@@ -50,25 +32,19 @@ host::TextPageOptions pageOptions(const filter::FilterArguments& arguments) {
 }
 
 int run(const filter::FilterArguments& arguments) {
-    std::string error;
-    const auto ppd = host::PpdProfiles::read(arguments.ppd, &error);
-    if (!ppd) {
-        if (arguments.ppd.empty()) error = "no PPD: $PPD is not set";
-        filter::logLine("ERROR", error);
-        return filter::kExitFailed;
-    }
+    const auto ppd = filter::readPpd(arguments);
+    if (!ppd) return filter::kExitFailed;
     const auto resolution = arguments.options.find("Resolution");
     host::JobRunnerOptions runnerOptions;
     runnerOptions.profile = ppd->forResolution(
         resolution == arguments.options.end() ? std::string() : resolution->second);
-    runnerOptions.output = "-";
+    runnerOptions.output.assign(1, '-');  // standard output (g++ 12 misreads = "-" here)
     host::JobRunner runner(runnerOptions);
     host::JobReport report;
     std::string text;
     if (runner.prepare(&report)) {
-        if (!host::readWholeFile(arguments.file, &text, &error)) {
-            filter::logLine("ERROR", arguments.file + ": cannot read the text: " + error);
-            return filter::kExitFailed;
+        if (std::string error; !host::readWholeFile(arguments.file, &text, &error)) {
+            return filter::failed(arguments.file + ": cannot read the text: " + error);
         }
         filter::logLine("INFO", "printing text with profile " + runner.profile().stem);
         report = runner.run([&](host::JobContext& context) {
@@ -78,7 +54,7 @@ int run(const filter::FilterArguments& arguments) {
             options.retry = context.options.retry;
             options.wrap = filter::booleanOption(arguments, "wrap").value_or(true);
             options.page = pageOptions(arguments);
-            options.stopRequested = [] { return gCancelled.load(); };
+            options.stopRequested = filter::cancelRequested;
             // The PPDs say cupsManualCopies: each copy starts on a page of its own.
             host::JobOutcome outcome;
             for (int copy = 0; copy < arguments.copies; ++copy) {
@@ -92,8 +68,7 @@ int run(const filter::FilterArguments& arguments) {
     }
     for (const std::string& warning : report.warnings) filter::logLine("WARNING", warning);
     if (report.outcome.kind != host::JobOutcome::Kind::done) {
-        filter::logLine("ERROR", report.outcome.message);
-        return filter::kExitFailed;
+        return filter::failed(report.outcome.message);
     }
     if (report.outcome.stopped) {
         filter::logLine("INFO", "cancelled: the text ended after the line in progress");
@@ -104,7 +79,7 @@ int run(const filter::FilterArguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    handleSignals();
+    filter::handleSignals();
     const auto arguments = filter::parseFilterArguments(argc, argv);
     if (!arguments) return filter::kExitFailed;
     return run(*arguments);

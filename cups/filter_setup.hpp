@@ -1,0 +1,26 @@
+// What both filters do before and around their job: the signals CUPS sends, the queue's
+// PPD, and a failure reported as CUPS expects.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cups/filter_arguments.hpp"
+#include "host/cups/ppd_profiles.hpp"
+
+namespace filter {
+
+// SIGTERM (a cancelled job) only raises the flag cancelRequested() reads; a write it
+// interrupts is repeated. SIGPIPE is ignored, so that a backend that went away is a failed
+// send (EPIPE), reported, rather than a silent death. Call first in main.
+void handleSignals();
+bool cancelRequested();
+
+// An ERROR: line with `message`, and the exit code of a failed filter.
+int failed(const std::string& message);
+
+// The profiles the queue's PPD ($PPD) names; nothing, after an ERROR: line, when $PPD is not
+// set or the PPD cannot be read.
+std::optional<host::PpdProfiles> readPpd(const FilterArguments& arguments);
+
+}  // namespace filter
