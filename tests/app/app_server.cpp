@@ -2,18 +2,18 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <thread>
 #include <vector>
+
+#include "tests/support/loopback_server.hpp"
+#include "tests/support/shell_command.hpp"
 
 extern char** environ;
 
@@ -21,34 +21,9 @@ namespace testing_support {
 
 namespace {
 
-constexpr int kStartSeconds = 20;
+constexpr auto kStartLimit = std::chrono::seconds(20);
+constexpr auto kStopLimit = std::chrono::seconds(10);
 constexpr int kCommandSeconds = 60;
-
-int freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
-}
-
-bool answers(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
 
 std::string quoted(const std::string& text) {
     return "'" + text + "'";
@@ -92,17 +67,15 @@ AppServer::AppServer(const std::string& name) : folder_(scratchDirectory("app-" 
         pid_ = -1;
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (answers(port_)) {
+    switch (waitUntilListening(pid_, port_, kStartLimit)) {
+        case ServerStart::listening:
             started_ = true;
-            return;
-        }
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            break;
+        case ServerStart::ended:
             pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            break;
+        case ServerStart::timedOut:
+            break;
     }
 }
 
@@ -110,18 +83,9 @@ AppServer::~AppServer() {
     if (pid_ > 0) {
         app("shutdown");
         // The server notices the request when something next wakes its loop.
-        answers(port_);
-        for (int tries = 0; tries < 100; ++tries) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
+        acceptsOnLoopback(port_);
+        if (!reapWithin(pid_, kStopLimit)) killAndReap(pid_);
+        pid_ = -1;
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
@@ -166,14 +130,7 @@ CommandResult AppServer::shell(const std::string& command) const {
                              std::to_string(kCommandSeconds) + " " + command + " 2>" +
                              quoted(errPath) + " </dev/null";
     CommandResult result{-1, {}, {}};
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        result.out.append(buffer, n);
-    }
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exitCode = runCapturingOutput(line, &result.out);
     result.err = readFile(errPath);
     return result;
 }

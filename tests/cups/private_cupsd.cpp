@@ -1,22 +1,19 @@
 #include "tests/cups/private_cupsd.hpp"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
 
 #include "tests/support/cli_runner.hpp"
+#include "tests/support/loopback_server.hpp"
+#include "tests/support/shell_command.hpp"
 
 namespace testing_support {
 
@@ -29,34 +26,6 @@ constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr int kCommandSeconds = 60;
 constexpr auto kStartLimit = std::chrono::seconds(20);
 constexpr auto kStopLimit = std::chrono::seconds(10);
-
-// A port nobody listens on now: the kernel's pick for a socket bound to port 0.
-int freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
-}
-
-bool accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool connected =
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
 
 // ServerBin: the system's folders linked whole, and filter/ a folder of links to the
 // system's filters and to this build's.
@@ -155,51 +124,31 @@ std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& folderName,
         ::_exit(127);
     }
     server->pid_ = pid;
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (!accepts(port)) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
+    switch (waitUntilListening(pid, port, kStartLimit)) {
+        case ServerStart::listening:
+            return server;
+        case ServerStart::ended:
             server->pid_ = -1;
             *error = "cupsd ended at start: " + readFile(log) + server->errorLog();
             return nullptr;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
+        case ServerStart::timedOut:
             *error = "cupsd did not listen on " + server->server_ + " within 20 s";
             return nullptr;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return server;
+    return nullptr;
 }
 
 PrivateCupsd::~PrivateCupsd() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) != pid_) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(-pid_, SIGKILL);
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (!reapWithin(pid_, kStopLimit)) killAndReap(pid_);
 }
 
 int PrivateCupsd::run(const std::string& command, std::string* output) const {
     const std::string line = "CUPS_SERVER=" + server_ + " timeout " +
                              std::to_string(kCommandSeconds) + " " + command + " 2>&1";
     output->clear();
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output->append(buffer, n);
-    }
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runCapturingOutput(line, output);
 }
 
 bool PrivateCupsd::addQueue(const std::string& name, const std::string& ppd,

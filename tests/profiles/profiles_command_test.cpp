@@ -1,14 +1,13 @@
 // pinprint profiles and pinprint profiles show, run as a user runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "host/profile/profile.hpp"
 #include "tests/profiles/profile_files.hpp"
 #include "tests/support/cli_runner.hpp"
+#include "tests/support/shell_command.hpp"
 
 namespace {
 
@@ -20,13 +19,7 @@ struct CommandRun {
 CommandRun pinprint(const std::string& arguments) {
     const std::string command = std::string(PINPRINT_CLI_PATH) + " " + arguments + " 2>&1";
     CommandRun run{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = testing_support::runCapturingOutput(command, &run.output);
     return run;
 }
 

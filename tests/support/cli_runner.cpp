@@ -1,14 +1,14 @@
 #include "tests/support/cli_runner.hpp"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include "tests/support/shell_command.hpp"
 
 namespace testing_support {
 
@@ -55,14 +55,7 @@ CommandResult runShellIn(const std::string& directory, const std::string& script
     const std::string command = "cd '" + directory + "' && PINPRINT=" + PINPRINT_CLI_PATH +
                                 " && export PINPRINT && (" + script + ") 2>" + errPath;
     CommandResult result{-1, {}, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        result.out.append(buffer, n);
-    }
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exitCode = runCapturingOutput(command, &result.out);
     result.err = readFile(errPath);
     return result;
 }
