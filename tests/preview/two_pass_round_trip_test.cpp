@@ -8,24 +8,12 @@
 #include "host/profile/profile.hpp"
 #include "host/raster/raster_page.hpp"
 #include "tests/preview/stream_bytes.hpp"
+#include "tests/support/memory_rows.hpp"
 #include "tests/support/module_host.hpp"
 
 namespace {
 
-class MemoryRows : public host::ColourRows {
-  public:
-    MemoryRows(std::uint32_t width, const std::vector<std::uint8_t>& pixels)
-        : width_(width), pixels_(pixels) {}
-    bool next(std::span<std::uint8_t> colours) override {
-        std::copy_n(pixels_.begin() + std::ptrdiff_t(row_++) * width_, width_, colours.begin());
-        return true;
-    }
-
-  private:
-    std::uint32_t width_;
-    const std::vector<std::uint8_t>& pixels_;
-    std::uint32_t row_ = 0;
-};
+using testing_support::MemoryRows;
 
 TEST(TwoPassRoundTrip, BothPassesLandOnOnePageAsTheSourceBitmap) {
     constexpr std::uint32_t kWidth = 301, kHeight = 70;

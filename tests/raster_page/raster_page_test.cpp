@@ -11,30 +11,14 @@
 #include "host/profile/profile.hpp"
 #include "host/raster/raster_page.hpp"
 #include "tests/support/escp_graphics_reader.hpp"
+#include "tests/support/memory_rows.hpp"
 #include "tests/support/module_host.hpp"
 
 namespace {
 
+using testing_support::MemoryRows;
+
 using Dots = std::set<std::tuple<int, int, int>>;
-
-// Rows from memory; fails at row `failAt` when given.
-class MemoryRows : public host::ColourRows {
-  public:
-    MemoryRows(int width, std::vector<std::uint8_t> pixels, int failAt = -1)
-        : width_(width), pixels_(std::move(pixels)), failAt_(failAt) {}
-    bool next(std::span<std::uint8_t> colours) override {
-        if (row_ == failAt_) return false;
-        std::copy_n(pixels_.begin() + std::ptrdiff_t(row_) * width_, width_, colours.begin());
-        ++row_;
-        return true;
-    }
-
-  private:
-    int width_;
-    std::vector<std::uint8_t> pixels_;
-    int failAt_;
-    int row_ = 0;
-};
 
 // Noise, runs of one colour, and blank bands, so that strips hold few or many colours.
 std::vector<std::uint8_t> randomPicture(std::mt19937& random, int width, int height) {

@@ -13,25 +13,12 @@
 #include "host/profile/profile.hpp"
 #include "host/raster/raster_page.hpp"
 #include "tests/support/escp_graphics_reader.hpp"
+#include "tests/support/memory_rows.hpp"
 #include "tests/support/module_host.hpp"
 
 namespace {
 
-class MemoryRows : public host::ColourRows {
-  public:
-    MemoryRows(int width, std::vector<std::uint8_t> pixels)
-        : width_(width), pixels_(std::move(pixels)) {}
-    bool next(std::span<std::uint8_t> colours) override {
-        std::copy_n(pixels_.begin() + std::ptrdiff_t(row_) * width_, width_, colours.begin());
-        ++row_;
-        return true;
-    }
-
-  private:
-    int width_;
-    std::vector<std::uint8_t> pixels_;
-    int row_ = 0;
-};
+using testing_support::MemoryRows;
 
 host::Profile bundled(const char* stem) {
     host::ProfileError error;
