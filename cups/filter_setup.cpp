@@ -2,30 +2,13 @@
 
 #include <signal.h>
 
-#include <atomic>
+#include "host/job/stop_signal.hpp"
 
 namespace filter {
 
-namespace {
-
-std::atomic<bool> gCancelled{false};
-
-void cancel(int) {
-    gCancelled.store(true);
-}
-
-}  // namespace
-
 void handleSignals() {
-    struct sigaction action {};
-    action.sa_handler = cancel;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
+    host::stopOnSigterm();
     ::signal(SIGPIPE, SIG_IGN);
-}
-
-bool cancelRequested() {
-    return gCancelled.load();
 }
 
 int failed(const std::string& message) {

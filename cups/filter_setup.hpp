@@ -10,11 +10,10 @@
 
 namespace filter {
 
-// SIGTERM (a cancelled job) only raises the flag cancelRequested() reads; a write it
-// interrupts is repeated. SIGPIPE is ignored, so that a backend that went away is a failed
-// send (EPIPE), reported, rather than a silent death. Call first in main.
+// SIGTERM (a cancelled job) asks the job to stop (host::stopSignalled). SIGPIPE is ignored,
+// so that a backend that went away is a failed send (EPIPE), reported, rather than a silent
+// death. Call first in main.
 void handleSignals();
-bool cancelRequested();
 
 // An ERROR: line with `message`, and the exit code of a failed filter.
 int failed(const std::string& message);

@@ -16,6 +16,7 @@
 #include "host/cups/raster_job.hpp"
 #include "host/cups/raster_reader.hpp"
 #include "host/job/job_runner.hpp"
+#include "host/job/stop_signal.hpp"
 
 namespace {
 
@@ -68,7 +69,7 @@ int run(const filter::FilterArguments& arguments) {
         reports.warning = [](const std::string& message) { filter::logLine("WARNING", message); };
         report = runner.run([&](host::JobContext& context) {
             host::PageJobOptions options = context.pageJobOptions();
-            options.stopRequested = filter::cancelRequested;
+            options.stopRequested = host::stopSignalled;
             return host::printRasterPages(context, reader, first, options, reports);
         });
     }

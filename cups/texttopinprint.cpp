@@ -10,6 +10,7 @@
 #include "cups/filter_setup.hpp"
 #include "host/cups/ppd_profiles.hpp"
 #include "host/job/job_runner.hpp"
+#include "host/job/stop_signal.hpp"
 #include "host/runtime/whole_file.hpp"
 #include "host/text/text_job.hpp"
 
@@ -54,7 +55,7 @@ int run(const filter::FilterArguments& arguments) {
             options.retry = context.options.retry;
             options.wrap = filter::booleanOption(arguments, "wrap").value_or(true);
             options.page = pageOptions(arguments);
-            options.stopRequested = filter::cancelRequested;
+            options.stopRequested = host::stopSignalled;
             // The PPDs say cupsManualCopies: each copy starts on a page of its own.
             host::JobOutcome outcome;
             for (int copy = 0; copy < arguments.copies; ++copy) {

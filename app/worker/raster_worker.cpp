@@ -6,6 +6,7 @@
 #include "app/worker/raster_rows.hpp"
 #include "app/worker/worker_jobs.hpp"
 #include "host/image/colour_separation.hpp"
+#include "host/job/stop_signal.hpp"
 #include "host/raster/raster_page.hpp"
 
 namespace app {
@@ -67,7 +68,7 @@ host::JobReport runRasterJob(const std::string& profile, int inputFd) {
 
     return runner.run([&](host::JobContext& context) {
         host::PageJobOptions pageOptions = context.pageJobOptions();
-        pageOptions.stopRequested = cancelRequested;
+        pageOptions.stopRequested = host::stopSignalled;
         host::PageJob job(context.host, context.profile, pageOptions);
         host::RasterCanvas canvas(context.host, context.profile);
         image::HalftoneOptions halftone;
@@ -75,7 +76,7 @@ host::JobReport runRasterJob(const std::string& profile, int inputFd) {
 
         host::JobOutcome outcome;
         int pages = 0;
-        while (!cancelRequested()) {
+        while (!host::stopSignalled()) {
             const auto header = input.nextPage();
             if (!header) break;
             const host::Profile& printer = context.profile;
@@ -86,7 +87,7 @@ host::JobReport runRasterJob(const std::string& profile, int inputFd) {
                                 " prints at " + std::to_string(printer.resolution[0]) + " x " +
                                 std::to_string(printer.resolution[1]) + " dpi");
             }
-            RasterRows rows(input, *header, printer.width, cancelRequested);
+            RasterRows rows(input, *header, printer.width, host::stopSignalled);
             HalftonedRows colours(rows, halftone);
             const std::uint32_t sheetRows = rows.header().height;
             host::RasterPage page(canvas, colours, static_cast<std::uint16_t>(rows.header().width),
@@ -104,7 +105,7 @@ host::JobReport runRasterJob(const std::string& profile, int inputFd) {
         }
         noteRepeatedSends(context);
         if (outcome.kind != host::JobOutcome::Kind::done || outcome.stopped) return outcome;
-        if (!input.error().empty() && !cancelRequested()) return badInput(input.error());
+        if (!input.error().empty() && !host::stopSignalled()) return badInput(input.error());
         return outcome;
     });
 }

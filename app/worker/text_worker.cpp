@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include "app/worker/worker_jobs.hpp"
+#include "host/job/stop_signal.hpp"
 #include "host/text/text_job.hpp"
 
 namespace app {
@@ -23,7 +24,7 @@ host::JobReport runTextJob(const std::string& profile, int inputFd) {
         textOptions.inputName = "the job's text";
         textOptions.retry = context.options.retry;
         textOptions.formFeed = context.options.formFeed;
-        textOptions.stopRequested = cancelRequested;
+        textOptions.stopRequested = host::stopSignalled;
         return host::printText(context.host, context.profile, text, textOptions, &context.warnings);
     });
 }

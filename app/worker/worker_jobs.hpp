@@ -16,10 +16,6 @@ host::RetryPolicy printerRetryPolicy();
 // (a printer that stalled): the job log shows that the job waited for it.
 void noteRepeatedSends(host::JobContext& context);
 
-// Makes SIGTERM ask the running job to stop at the next pass boundary.
-void installCancelHandler();
-bool cancelRequested();
-
 // Raster records from `inputFd`, page after page.
 host::JobReport runRasterJob(const std::string& profile, int inputFd);
 // The whole of `inputFd` as UTF-8 text, through the text job.

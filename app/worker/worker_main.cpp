@@ -7,12 +7,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "app/worker/worker_jobs.hpp"
 #include "app/worker_protocol.hpp"
+#include "host/job/stop_signal.hpp"
 
 namespace {
 
@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
     const std::string mode = argv[1];
     if (mode != "raster" && mode != "text") return usage();
 
-    app::installCancelHandler();
+    host::stopOnSigterm();
     ::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK);
     const host::JobReport report =
         mode == "raster" ? app::runRasterJob(argv[3], 0) : app::runTextJob(argv[3], 0);
