@@ -59,11 +59,7 @@ bool restHoldsInk(RasterRows& rows) {
 }  // namespace
 
 host::JobReport runRasterJob(const std::string& profile, int inputFd) {
-    host::JobRunnerOptions options;
-    options.profile = profile;
-    options.output = "-";
-    options.retry = printerRetryPolicy();
-    host::JobRunner runner(options);
+    host::JobRunner runner(workerRunnerOptions(profile));
     RasterInput input(inputFd);
 
     return runner.run([&](host::JobContext& context) {

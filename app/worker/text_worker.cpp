@@ -7,11 +7,7 @@
 namespace app {
 
 host::JobReport runTextJob(const std::string& profile, int inputFd) {
-    host::JobRunnerOptions options;
-    options.profile = profile;
-    options.output = "-";
-    options.retry = printerRetryPolicy();
-    host::JobRunner runner(options);
+    host::JobRunner runner(workerRunnerOptions(profile));
 
     std::string text;
     char chunk[65536];

@@ -4,11 +4,13 @@
 
 namespace app {
 
-host::RetryPolicy printerRetryPolicy() {
-    host::RetryPolicy policy;
-    policy.retries = 1'000'000;  // bounded by the timeout instead
-    policy.timeout = std::chrono::minutes(5);
-    return policy;
+host::JobRunnerOptions workerRunnerOptions(const std::string& profile) {
+    host::JobRunnerOptions options;
+    options.profile = profile;
+    options.output = "-";
+    options.retry.retries = 1'000'000;  // bounded by the timeout instead
+    options.retry.timeout = std::chrono::minutes(5);
+    return options;
 }
 
 void noteRepeatedSends(host::JobContext& context) {

@@ -8,9 +8,10 @@
 
 namespace app {
 
-// Retries for a printer application's printer: it may be out of paper for minutes, so a
-// job waits as long as the printer takes something within kStallTimeout.
-host::RetryPolicy printerRetryPolicy();
+// The runner's options for a job of `profile`: the printer stream on standard output, and
+// retries for a printer application's printer, which may be out of paper for minutes, so
+// that a job waits as long as the printer takes something within five minutes.
+host::JobRunnerOptions workerRunnerOptions(const std::string& profile);
 
 // Adds a line to the job's warnings when the printer refused sends that were then repeated
 // (a printer that stalled): the job log shows that the job waited for it.
