@@ -18,15 +18,12 @@ namespace {
 struct DrawOptions {
     std::vector<std::string> scripts;
     JobOptions job;
-    std::uint16_t variant = 0;
-    bool noFormFeed = false;
+    PageOptions page;
 };
 
 int runDraw(const DrawOptions& options) {
     host::JobRunnerOptions runnerOptions;
-    if (!cli::runnerOptions(options.job, &runnerOptions)) return kExitBadInput;
-    runnerOptions.variant = options.variant;
-    runnerOptions.formFeed = !options.noFormFeed;
+    if (!cli::runnerOptions(options.job, options.page, &runnerOptions)) return kExitBadInput;
     host::JobRunner runner(runnerOptions);
     host::JobReport report;
     if (!runner.prepare(&report)) return reportJob(report);
@@ -69,9 +66,7 @@ void addDrawCommand(CLI::App& app, std::function<int()>& selected) {
     command->add_option("SCRIPT", options->scripts, "Draw scripts, one page each; - for stdin")
         ->required();
     addJobOptions(*command, options->job);
-    command->add_option("--variant", options->variant, "Configuration key set (0 or other)")
-        ->check(CLI::Range(0, 65535));
-    command->add_flag("--no-form-feed", options->noFormFeed, "Do not eject the page at its end");
+    addPageOptions(*command, options->page);
     command->final_callback(
         [options, &selected] { selected = [options] { return runDraw(*options); }; });
 }

@@ -69,6 +69,20 @@ bool runnerOptions(const JobOptions& options, host::JobRunnerOptions* runner) {
     return true;
 }
 
+void addPageOptions(CLI::App& command, PageOptions& options) {
+    command.add_option("--variant", options.variant, "Configuration key set (0 or other)")
+        ->check(CLI::Range(0, 65535));
+    command.add_flag("--no-form-feed", options.noFormFeed, "Do not eject the page at its end");
+}
+
+bool runnerOptions(const JobOptions& options, const PageOptions& page,
+                   host::JobRunnerOptions* runner) {
+    if (!runnerOptions(options, runner)) return false;
+    runner->variant = page.variant;
+    runner->formFeed = !page.noFormFeed;
+    return true;
+}
+
 void reportError(const std::string& message) {
     // Written whole, NULs included, with any control byte the message quotes escaped.
     const std::string line = "pinprint: " + host::oneLine(message) + "\n";

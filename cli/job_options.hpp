@@ -28,6 +28,19 @@ void addJobOptions(CLI::App& command, JobOptions& options);
 // The runner's options; false after reporting the error when no output was named.
 bool runnerOptions(const JobOptions& options, host::JobRunnerOptions* runner);
 
+// What the commands that print whole pages (print, draw) add: the configuration key set the
+// module reads, and whether the last page is ejected.
+struct PageOptions {
+    std::uint16_t variant = 0;
+    bool noFormFeed = false;
+};
+
+// Adds --variant and --no-form-feed.
+void addPageOptions(CLI::App& command, PageOptions& options);
+// The runner's options with the page options applied; false as runnerOptions.
+bool runnerOptions(const JobOptions& options, const PageOptions& page,
+                   host::JobRunnerOptions* runner);
+
 // Prints "pinprint: MESSAGE" on standard error as one line, control bytes escaped.
 void reportError(const std::string& message);
 

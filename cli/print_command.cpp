@@ -18,8 +18,7 @@ namespace {
 struct PrintCommandOptions {
     std::vector<std::string> files;
     JobOptions job;
-    std::uint16_t variant = 0;
-    bool noFormFeed = false;
+    PageOptions page;
     std::string pages;
     std::string dpi;  // a number, or "file"
     double scale = 0;
@@ -77,9 +76,7 @@ bool printOptions(const PrintCommandOptions& given, host::PrintOptions* options)
 
 int runPrint(const PrintCommandOptions& given) {
     host::JobRunnerOptions runnerOptions;
-    if (!cli::runnerOptions(given.job, &runnerOptions)) return kExitBadInput;
-    runnerOptions.variant = given.variant;
-    runnerOptions.formFeed = !given.noFormFeed;
+    if (!cli::runnerOptions(given.job, given.page, &runnerOptions)) return kExitBadInput;
     host::PrintOptions options;
     if (!printOptions(given, &options)) return kExitBadInput;
     ProgressLine progress(given.quiet);
@@ -112,9 +109,7 @@ void addPrintCommand(CLI::App& app, std::function<int()>& selected) {
         ->capture_default_str();
     command->add_option("--page-length", options->pageLength,
                         "Continuous forms: feed each page to this length (11in, 297mm)");
-    command->add_option("--variant", options->variant, "Configuration key set (0 or other)")
-        ->check(CLI::Range(0, 65535));
-    command->add_flag("--no-form-feed", options->noFormFeed, "Do not eject the page at its end");
+    addPageOptions(*command, options->page);
     command->add_flag("-q,--quiet", options->quiet, "No progress line on a terminal");
     command->final_callback(
         [options, &selected] { selected = [options] { return runPrint(*options); }; });
