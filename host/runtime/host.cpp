@@ -86,11 +86,16 @@ Host& Host::current() {
 }
 
 void Host::buildTables() {
+    // Each table starts as traps that name their slot if ever called, and then the slots
+    // the host fills are set.
+    auto fillWithTraps = [&](std::uint8_t* table, std::size_t slots, const std::string& name) {
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            const Addr trap = space_.registerTrap(codeSegment_, name + std::to_string(slot));
+            platform::storeU32(table + 4 * slot, trap);
+        }
+    };
     std::uint8_t* services = records_.get() + layout::services;
-    for (std::size_t slot = 0; slot < hostif::kHostServicesSlots; ++slot) {
-        const Addr trap = space_.registerTrap(codeSegment_, "host service " + std::to_string(slot));
-        platform::storeU32(services + 4 * slot, trap);
-    }
+    fillWithTraps(services, hostif::kHostServicesSlots, "host service ");
     auto setService = [&](std::size_t slot, Addr code) {
         platform::storeU32(services + 4 * slot, code);
     };
@@ -112,14 +117,10 @@ void Host::buildTables() {
     setService(s::memAvailable, space_.registerAs<hostif::MemAvailableFn>(
                                     codeSegment_, &serviceMemAvailable, "memAvailable"));
 
-    // DriverTable: the host's defaults. Slots the module replaces or never uses hold traps
-    // that name the slot if ever called.
+    // DriverTable: the host's defaults. Slots the module replaces or never uses keep their
+    // traps.
     std::uint8_t* table = records_.get() + layout::driverTable;
-    for (std::size_t slot = 0; slot < hostif::kDriverTableSlots; ++slot) {
-        const Addr trap = space_.registerTrap(
-            codeSegment_, "host default of DriverTable slot " + std::to_string(slot));
-        platform::storeU32(table + 4 * slot, trap);
-    }
+    fillWithTraps(table, hostif::kDriverTableSlots, "host default of DriverTable slot ");
     auto setSlot = [&](std::size_t slot, Addr value) {
         platform::storeU32(table + 4 * slot, value);
     };
