@@ -12,12 +12,7 @@
 #include <string>
 
 #include "fuzz/fuzz_host.hpp"
-#include "host/image/byte_source.hpp"
-#include "host/image/image_format.hpp"
-#include "host/image/jpeg_reader.hpp"
-#include "host/image/netpbm_reader.hpp"
-#include "host/image/pdf_document.hpp"
-#include "host/image/png_reader.hpp"
+#include "host/image/input_file.hpp"
 #include "host/print/print_job.hpp"
 #include "host/runtime/module_loader.hpp"
 
@@ -35,30 +30,15 @@ bool oneLine(const std::string& text) {
 // Whether the input is small enough to print quickly; anything that does not open is, as
 // the job refuses it at once.
 bool smallEnough(const std::string& bytes) {
-    auto source = image::ByteSource::fromBytes(bytes);
     std::string error;
-    std::unique_ptr<image::RowReader> reader;
-    switch (image::sniffFormat(source->peek(image::kSniffBytes))) {
-        case image::ImageFormat::png:
-            reader = image::openPng(*source, &error);
-            break;
-        case image::ImageFormat::jpeg:
-            reader = image::openJpeg(*source, &error);
-            break;
-        case image::ImageFormat::netpbm:
-            reader = image::openNetpbm(*source, &error);  // later images: a page each
-            break;
-        case image::ImageFormat::pdf: {
-            auto pdf = image::PdfDocument::open(*source, &error);
-            if (!pdf || pdf->pageCount() < 1) return true;
-            const image::PdfPageSize page = pdf->pageSize(0, &error);
-            return page.width <= kMostPdfPoints && page.height <= kMostPdfPoints;
-        }
-        case image::ImageFormat::unknown:
-            return true;
+    auto file = image::InputFile::fromBytes("input", bytes, image::PageRanges{}, &error);
+    image::Picture first;
+    if (!file || !file->next(&first, &error)) return true;
+    if (first.pdf) {
+        return first.pdfSize.width <= kMostPdfPoints && first.pdfSize.height <= kMostPdfPoints;
     }
-    return !reader ||
-           std::uint64_t{reader->header().width} * reader->header().height <= kMostPixelsPrinted;
+    const image::ImageHeader& header = first.pixels->header();
+    return std::uint64_t{header.width} * header.height <= kMostPixelsPrinted;
 }
 
 }  // namespace

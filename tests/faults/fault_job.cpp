@@ -99,4 +99,9 @@ JobResult runFaultJob(const Faults& faults) {
     return result;
 }
 
+const JobResult& cleanGraphicsJob() {
+    static const JobResult clean = runFaultJob({});
+    return clean;
+}
+
 }  // namespace fault_test

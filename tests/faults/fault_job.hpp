@@ -68,5 +68,8 @@ extern const std::vector<std::string> kPageScripts;
 extern const std::string kText;
 
 JobResult runFaultJob(const Faults& faults);
+// The graphics job without faults, run once per test program: what every faulty run is
+// held against.
+const JobResult& cleanGraphicsJob();
 
 }  // namespace fault_test

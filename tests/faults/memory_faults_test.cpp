@@ -11,18 +11,14 @@
 
 namespace {
 
+using fault_test::cleanGraphicsJob;
 using fault_test::Faults;
 using fault_test::JobResult;
 using fault_test::runFaultJob;
 using Kind = host::JobOutcome::Kind;
 
-const JobResult& cleanJob() {
-    static const JobResult clean = runFaultJob({});
-    return clean;
-}
-
 TEST(MemoryFaults, AnAllocationRefusedAtEveryCallInTurnLeaksNothing) {
-    const JobResult& clean = cleanJob();
+    const JobResult& clean = cleanGraphicsJob();
     ASSERT_EQ(clean.report.outcome.kind, Kind::done) << clean.report.outcome.message;
     // Per page: the device record, the font data (allocFar), the column buffer and a strip
     // buffer per plane.
@@ -58,7 +54,7 @@ TEST(MemoryFaults, AnAllocationRefusedAtEveryCallInTurnLeaksNothing) {
 }
 
 TEST(MemoryFaults, EveryBudgetFromTheSmallestThatPrintsGivesTheSameStream) {
-    const JobResult& clean = cleanJob();
+    const JobResult& clean = cleanGraphicsJob();
     auto printWith = [](std::uint32_t budget) {
         Faults faults;
         faults.memory = budget;

@@ -10,18 +10,14 @@
 
 namespace {
 
+using fault_test::cleanGraphicsJob;
 using fault_test::Faults;
 using fault_test::JobResult;
 using fault_test::runFaultJob;
 using Kind = host::JobOutcome::Kind;
 
-const JobResult& cleanJob() {
-    static const JobResult clean = runFaultJob({});
-    return clean;
-}
-
 TEST(OutputFaults, ASendRefusedAtEveryPointInTurnChangesNoByte) {
-    const JobResult& clean = cleanJob();
+    const JobResult& clean = cleanGraphicsJob();
     ASSERT_EQ(clean.report.outcome.kind, Kind::done) << clean.report.outcome.message;
     ASSERT_EQ(clean.report.outcome.pagesSent, 3);
     ASSERT_GT(clean.attempts, 20u);
@@ -42,7 +38,7 @@ TEST(OutputFaults, ASendRefusedAtEveryPointInTurnChangesNoByte) {
 }
 
 TEST(OutputFaults, ADeviceFailingForGoodReportsExactlyThePagesItHoldsWhole) {
-    const JobResult& clean = cleanJob();
+    const JobResult& clean = cleanGraphicsJob();
     // Where each page's stream ends: after its form feed, the one send of a single 0x0C.
     std::vector<std::size_t> pageEnds;
     std::size_t bytes = 0;
