@@ -91,17 +91,17 @@ TEST_F(AppRaster, PwgRasterPagePrintsThePinprintPrintStream) {
 TEST_F(AppRaster, PngPrintsThePinprintPrintStream) {
     // White below the printed rows, so that the sheet's rest past its last pass is empty.
     auto ramp = [](std::uint32_t rows) {
-        PngSpec spec;
-        spec.width = kPrintable;
-        spec.height = rows;
-        spec.dpi = 180;
+        PngDrawing drawing;
+        drawing.width = kPrintable;
+        drawing.height = rows;
+        drawing.dpi = 180;
         for (std::uint32_t y = 0; y < rows; ++y) {
-            for (std::uint32_t x = 0; x < spec.width; ++x) {
-                spec.samples.push_back(
+            for (std::uint32_t x = 0; x < drawing.width; ++x) {
+                drawing.samples.push_back(
                     static_cast<std::uint16_t>(y < kPrintedRows ? (x / 6 + y / 3) % 256 : 255));
             }
         }
-        return pngFile(spec);
+        return pngFile(drawing);
     };
     const std::string picture = server.folder() + "/ramp.png";
     writeFile(picture, ramp(kRows));

@@ -19,7 +19,7 @@
 namespace {
 
 using testing_support::Ink;
-using testing_support::RasterPageSpec;
+using testing_support::RasterPageDrawing;
 using Dots = std::set<std::tuple<std::uint32_t, std::uint32_t, int>>;  // page, row, dot
 
 constexpr std::uint16_t kPins = 24;
@@ -80,7 +80,7 @@ Dots printedDots(const std::string& stream, int* pages) {
 }
 
 TEST(RasterCancel, ACancelAtEveryPointInTurnLeavesWholePages) {
-    RasterPageSpec page;
+    RasterPageDrawing page;
     page.width = kWidth;
     page.height = kPasses * kPins;
     page.ink = [](unsigned x, unsigned y) { return (x + 2 * y) % 7 == 0 ? Ink::black : Ink::none; };

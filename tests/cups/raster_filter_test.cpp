@@ -21,7 +21,7 @@ namespace {
 
 using testing_support::FilterCall;
 using testing_support::Ink;
-using testing_support::RasterPageSpec;
+using testing_support::RasterPageDrawing;
 
 using Dots = std::set<std::tuple<int, int, int>>;
 
@@ -35,11 +35,11 @@ Ink shapes(unsigned x, unsigned y) {
 
 // The dots a page shows: cyan on plane 2 and black on plane 3 of a colour printer, both on
 // the one plane of a mono printer.
-Dots dotsOf(const RasterPageSpec& spec, bool colour, unsigned keptWidth = 0xFFFF) {
+Dots dotsOf(const RasterPageDrawing& drawing, bool colour, unsigned keptWidth = 0xFFFF) {
     Dots dots;
-    for (unsigned y = 0; y < spec.height; ++y) {
-        for (unsigned x = 0; x < std::min(spec.width, keptWidth); ++x) {
-            const Ink ink = spec.ink(x, y);
+    for (unsigned y = 0; y < drawing.height; ++y) {
+        for (unsigned x = 0; x < std::min(drawing.width, keptWidth); ++x) {
+            const Ink ink = drawing.ink(x, y);
             if (ink == Ink::none) continue;
             const int plane = !colour ? 0 : ink == Ink::cyan ? 2 : 3;
             dots.emplace(static_cast<int>(x), static_cast<int>(y), plane);
@@ -74,20 +74,20 @@ class RasterDots : public ::testing::TestWithParam<DotCase> {};
 
 TEST_P(RasterDots, TheStreamPrintsTheRastersDots) {
     const DotCase& c = GetParam();
-    RasterPageSpec spec;
-    spec.space = c.space;
-    spec.bits = c.bits;
-    spec.width = 100;
-    spec.height = 72;
-    spec.resolution[0] = c.resolution[0];
-    spec.resolution[1] = c.resolution[1];
-    spec.ink = c.space == CUPS_CSPACE_CMYK
-                   ? std::function<Ink(unsigned, unsigned)>(shapes)
-                   : [](unsigned x, unsigned y) {
-                         return shapes(x, y) == Ink::none ? Ink::none : Ink::black;
-                     };
+    RasterPageDrawing drawing;
+    drawing.space = c.space;
+    drawing.bits = c.bits;
+    drawing.width = 100;
+    drawing.height = 72;
+    drawing.resolution[0] = c.resolution[0];
+    drawing.resolution[1] = c.resolution[1];
+    drawing.ink = c.space == CUPS_CSPACE_CMYK
+                      ? std::function<Ink(unsigned, unsigned)>(shapes)
+                      : [](unsigned x, unsigned y) {
+                            return shapes(x, y) == Ink::none ? Ink::none : Ink::black;
+                        };
     const std::string input = fixture(std::string(c.name) + ".ras");
-    testing_support::writeRaster(input, c.version, {spec, spec});
+    testing_support::writeRaster(input, c.version, {drawing, drawing});
 
     const auto run = runRaster(c.ppd, input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -98,7 +98,7 @@ TEST_P(RasterDots, TheStreamPrintsTheRastersDots) {
         c.rowsPerFeedUnit[0], c.rowsPerFeedUnit[1], c.colour);
     ASSERT_EQ(printed.error, "");
     EXPECT_EQ(printed.pages, 1);
-    EXPECT_EQ(printed.dots, dotsOf(spec, c.colour));
+    EXPECT_EQ(printed.dots, dotsOf(drawing, c.colour));
     EXPECT_EQ(run.out, firstPage + firstPage) << "both pages print alike";
     FilterCall named{"rastertopinprint", c.ppd, input, "", {}};
     named.inputAsArgument = true;
@@ -182,19 +182,19 @@ INSTANTIATE_TEST_SUITE_P(Rasters, RasterDots,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RasterFilter, APageWiderThanThePrinterIsCroppedAndSaidOnce) {
-    RasterPageSpec spec;
-    spec.width = 1500;
-    spec.height = 24;
-    spec.ink = [](unsigned x, unsigned y) { return (x + y) % 7 == 0 ? Ink::black : Ink::none; };
+    RasterPageDrawing drawing;
+    drawing.width = 1500;
+    drawing.height = 24;
+    drawing.ink = [](unsigned x, unsigned y) { return (x + y) % 7 == 0 ? Ink::black : Ink::none; };
     const std::string input = fixture("wide.ras");
-    testing_support::writeRaster(input, CUPS_RASTER_WRITE, {spec, spec});
+    testing_support::writeRaster(input, CUPS_RASTER_WRITE, {drawing, drawing});
     const auto run = runRaster("pinprint-24pin.ppd", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string firstPage = run.out.substr(0, run.out.find('\x0c') + 1);
     const auto printed = testing_support::readGraphics(
         std::span(reinterpret_cast<const std::uint8_t*>(firstPage.data()), firstPage.size()), 1, 1,
         false);
-    EXPECT_EQ(printed.dots, dotsOf(spec, false, 1440));
+    EXPECT_EQ(printed.dots, dotsOf(drawing, false, 1440));
     const std::string said = "INFO: page 1 is 1500 dots wide";
     const auto first = run.err.find(said);
     EXPECT_NE(first, std::string::npos) << run.err;
@@ -204,15 +204,15 @@ TEST(RasterFilter, APageWiderThanThePrinterIsCroppedAndSaidOnce) {
 TEST(RasterFilter, RowsBelowTheLastWholePassAreLeftOutAndADotThereIsWarnedOf) {
     // 60 rows on a 24-pin printer: two whole passes, and 12 rows the paper would have to
     // feed a whole pass for, past the foot of the page.
-    RasterPageSpec spec;
-    spec.height = 60;
-    spec.ink = [](unsigned x, unsigned y) { return x == y ? Ink::black : Ink::none; };
-    RasterPageSpec blankTail = spec;
+    RasterPageDrawing drawing;
+    drawing.height = 60;
+    drawing.ink = [](unsigned x, unsigned y) { return x == y ? Ink::black : Ink::none; };
+    RasterPageDrawing blankTail = drawing;
     blankTail.ink = [](unsigned x, unsigned y) {
         return x == y && y < 48 ? Ink::black : Ink::none;
     };
     const std::string input = fixture("tail.ras");
-    testing_support::writeRaster(input, CUPS_RASTER_WRITE, {spec, blankTail});
+    testing_support::writeRaster(input, CUPS_RASTER_WRITE, {drawing, blankTail});
     const auto run = runRaster("pinprint-24pin.ppd", input);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("WARNING: page 1: rows 49 to 60 lie below the last whole pass"),
@@ -232,7 +232,7 @@ TEST(RasterFilter, RowsBelowTheLastWholePassAreLeftOutAndADotThereIsWarnedOf) {
 // Faults a raster can have, each refused with one ERROR: line and exit code 1, without a
 // crash and without allocating what a header claims.
 TEST(RasterFilter, BadRastersEndInOneErrorLine) {
-    RasterPageSpec good;
+    RasterPageDrawing good;
     good.ink = shapes;
     const cups_page_header2_t valid = testing_support::headerFor(good);
 
@@ -253,10 +253,10 @@ TEST(RasterFilter, BadRastersEndInOneErrorLine) {
     rgb.cupsBitsPerColor = 8;
     rgb.cupsBitsPerPixel = 24;
     rgb.cupsBytesPerLine = 3 * valid.cupsWidth;
-    RasterPageSpec colour = good;
+    RasterPageDrawing colour = good;
     colour.space = CUPS_CSPACE_CMYK;
     colour.bits = 8;
-    RasterPageSpec fine = good;
+    RasterPageDrawing fine = good;
     fine.resolution[0] = fine.resolution[1] = 300;
 
     struct Case {
@@ -357,7 +357,7 @@ TEST(RasterFilter, BadRastersEndInOneErrorLine) {
 
 // Two black pages of several strips each: enough to fill the pipe to the printer.
 std::string twoFullPages() {
-    RasterPageSpec page;
+    RasterPageDrawing page;
     page.width = 1440;
     page.height = 1980;
     page.ink = [](unsigned x, unsigned y) { return (x / 3 + y) % 5 ? Ink::black : Ink::none; };

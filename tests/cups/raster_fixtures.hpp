@@ -13,7 +13,7 @@ namespace testing_support {
 // What a fixture page holds at each dot: no ink, black, or (CMYK rasters) cyan.
 enum class Ink { none, black, cyan };
 
-struct RasterPageSpec {
+struct RasterPageDrawing {
     cups_cspace_t space = CUPS_CSPACE_K;
     unsigned bits = 1;  // a colour
     unsigned width = 64;
@@ -22,14 +22,14 @@ struct RasterPageSpec {
     std::function<Ink(unsigned x, unsigned y)> ink = [](unsigned, unsigned) { return Ink::none; };
 };
 
-// The page header libcups writes for a spec (tests change fields of it to make bad ones).
-cups_page_header2_t headerFor(const RasterPageSpec& spec);
-// One raster line of a spec's page.
-std::vector<std::uint8_t> lineFor(const RasterPageSpec& spec, unsigned y);
+// The page header libcups writes for a drawing (tests change fields of it to make bad ones).
+cups_page_header2_t headerFor(const RasterPageDrawing& drawing);
+// One raster line of a drawing's page.
+std::vector<std::uint8_t> lineFor(const RasterPageDrawing& drawing, unsigned y);
 
 // Writes the pages to `path`: version 3 (CUPS_RASTER_WRITE) or 2 (..._COMPRESSED).
 void writeRaster(const std::string& path, cups_mode_t mode,
-                 const std::vector<RasterPageSpec>& pages);
+                 const std::vector<RasterPageDrawing>& pages);
 // The same with the headers given as they are, each followed by `rows` lines of its
 // cupsBytesPerLine zero bytes (for headers the filter must refuse).
 void writeRawRaster(const std::string& path, const std::vector<cups_page_header2_t>& headers,

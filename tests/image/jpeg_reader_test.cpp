@@ -14,8 +14,8 @@ using namespace std::string_literals;
 using image::PixelKind;
 using image_tests::openBytes;
 using image_tests::readAllRows;
+using testing_support::JpegDrawing;
 using testing_support::jpegFile;
-using testing_support::JpegSpec;
 
 // The largest difference between two equally long runs of samples.
 int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
@@ -26,19 +26,19 @@ int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std:
     return largest;
 }
 
-JpegSpec flat(int components, std::vector<std::uint8_t> pixel) {
-    JpegSpec spec;
-    spec.width = spec.height = 16;
-    spec.components = components;
+JpegDrawing flat(int components, std::vector<std::uint8_t> pixel) {
+    JpegDrawing drawing;
+    drawing.width = drawing.height = 16;
+    drawing.components = components;
     for (int i = 0; i < 16 * 16; ++i)
-        spec.samples.insert(spec.samples.end(), pixel.begin(), pixel.end());
-    return spec;
+        drawing.samples.insert(drawing.samples.end(), pixel.begin(), pixel.end());
+    return drawing;
 }
 
 TEST(JpegReader, GreyRgbAndAdobeCmyk) {
     const struct {
         const char* what;
-        JpegSpec spec;
+        JpegDrawing drawing;
         PixelKind kind;
         std::vector<std::uint8_t> pixel;  // expected, within a few levels
     } cases[] = {
@@ -50,7 +50,7 @@ TEST(JpegReader, GreyRgbAndAdobeCmyk) {
         {"CMYK half black", flat(4, {255, 255, 255, 127}), PixelKind::rgb, {127, 127, 127}},
     };
     for (const auto& c : cases) {
-        auto opened = openBytes(image::openJpeg, jpegFile(c.spec));
+        auto opened = openBytes(image::openJpeg, jpegFile(c.drawing));
         ASSERT_TRUE(opened.reader) << c.what << ": " << opened.error;
         EXPECT_EQ(opened.reader->header().kind, c.kind) << c.what;
         std::vector<std::uint8_t> expected;
@@ -62,10 +62,10 @@ TEST(JpegReader, GreyRgbAndAdobeCmyk) {
 }
 
 TEST(JpegReader, ProgressiveAndDensity) {
-    JpegSpec spec = flat(3, {10, 20, 30});
-    spec.progressive = true;
-    spec.dpi = 150;
-    auto opened = openBytes(image::openJpeg, jpegFile(spec));
+    JpegDrawing drawing = flat(3, {10, 20, 30});
+    drawing.progressive = true;
+    drawing.dpi = 150;
+    auto opened = openBytes(image::openJpeg, jpegFile(drawing));
     ASSERT_TRUE(opened.reader) << opened.error;
     EXPECT_EQ(opened.reader->header().dpiX, 150);
     EXPECT_EQ(opened.reader->header().dpiY, 150);
@@ -73,11 +73,12 @@ TEST(JpegReader, ProgressiveAndDensity) {
 }
 
 TEST(JpegReader, CutShortAndCorruptFilesAreFaults) {
-    JpegSpec spec;
-    spec.width = spec.height = 64;
-    spec.components = 3;
-    for (int i = 0; i < 64 * 64 * 3; ++i) spec.samples.push_back(static_cast<std::uint8_t>(i * 7));
-    const std::string good = jpegFile(spec);
+    JpegDrawing drawing;
+    drawing.width = drawing.height = 64;
+    drawing.components = 3;
+    for (int i = 0; i < 64 * 64 * 3; ++i)
+        drawing.samples.push_back(static_cast<std::uint8_t>(i * 7));
+    const std::string good = jpegFile(drawing);
 
     auto cut = openBytes(image::openJpeg, good.substr(0, good.size() / 2));
     ASSERT_TRUE(cut.reader) << cut.error;

@@ -11,12 +11,12 @@ namespace {
 using image::PixelKind;
 using image_tests::openBytes;
 using image_tests::readAllRows;
+using testing_support::PngDrawing;
 using testing_support::pngFile;
-using testing_support::PngSpec;
 
-PngSpec spec(std::uint32_t width, std::uint32_t height, int colourType, int depth,
-             std::vector<std::uint16_t> samples) {
-    PngSpec made;
+PngDrawing drawing(std::uint32_t width, std::uint32_t height, int colourType, int depth,
+                   std::vector<std::uint16_t> samples) {
+    PngDrawing made;
     made.width = width;
     made.height = height;
     made.colourType = colourType;
@@ -25,8 +25,8 @@ PngSpec spec(std::uint32_t width, std::uint32_t height, int colourType, int dept
     return made;
 }
 
-PngSpec withPalette(PngSpec made, std::vector<std::uint8_t> palette,
-                    std::vector<std::uint8_t> alpha) {
+PngDrawing withPalette(PngDrawing made, std::vector<std::uint8_t> palette,
+                       std::vector<std::uint8_t> alpha) {
     made.palette = std::move(palette);
     made.paletteAlpha = std::move(alpha);
     return made;
@@ -35,27 +35,28 @@ PngSpec withPalette(PngSpec made, std::vector<std::uint8_t> palette,
 TEST(PngReader, EveryColourTypeAndDepth) {
     const struct {
         const char* what;
-        PngSpec spec;
+        PngDrawing drawing;
         PixelKind kind;
         std::vector<std::uint8_t> pixels;
     } cases[] = {
-        {"grey 1-bit", spec(3, 1, 0, 1, {0, 1, 0}), PixelKind::grey, {0, 255, 0}},
-        {"grey 2-bit", spec(4, 1, 0, 2, {0, 1, 2, 3}), PixelKind::grey, {0, 85, 170, 255}},
-        {"grey 4-bit", spec(2, 1, 0, 4, {0, 15}), PixelKind::grey, {0, 255}},
-        {"grey 16-bit", spec(2, 1, 0, 16, {0x8000, 0xFFFF}), PixelKind::grey, {128, 255}},
-        {"RGB 16-bit", spec(1, 1, 2, 16, {0xFFFF, 0, 0x0101}), PixelKind::rgb, {255, 0, 1}},
-        {"grey and alpha", spec(2, 1, 4, 8, {0, 255, 0, 0}), PixelKind::grey, {0, 255}},
+        {"grey 1-bit", drawing(3, 1, 0, 1, {0, 1, 0}), PixelKind::grey, {0, 255, 0}},
+        {"grey 2-bit", drawing(4, 1, 0, 2, {0, 1, 2, 3}), PixelKind::grey, {0, 85, 170, 255}},
+        {"grey 4-bit", drawing(2, 1, 0, 4, {0, 15}), PixelKind::grey, {0, 255}},
+        {"grey 16-bit", drawing(2, 1, 0, 16, {0x8000, 0xFFFF}), PixelKind::grey, {128, 255}},
+        {"RGB 16-bit", drawing(1, 1, 2, 16, {0xFFFF, 0, 0x0101}), PixelKind::rgb, {255, 0, 1}},
+        {"grey and alpha", drawing(2, 1, 4, 8, {0, 255, 0, 0}), PixelKind::grey, {0, 255}},
         {"RGBA half transparent",
-         spec(1, 1, 6, 8, {0, 0, 0, 128}),
+         drawing(1, 1, 6, 8, {0, 0, 0, 128}),
          PixelKind::rgb,
          {127, 127, 127}},
         {"palette with tRNS",
-         withPalette(spec(3, 1, 3, 2, {0, 1, 2}), {255, 0, 0, 0, 0, 255, 9, 9, 9}, {255, 255, 0}),
+         withPalette(drawing(3, 1, 3, 2, {0, 1, 2}), {255, 0, 0, 0, 0, 255, 9, 9, 9},
+                     {255, 255, 0}),
          PixelKind::rgb,
          {255, 0, 0, 0, 0, 255, 255, 255, 255}},
     };
     for (const auto& c : cases) {
-        auto opened = openBytes(image::openPng, pngFile(c.spec));
+        auto opened = openBytes(image::openPng, pngFile(c.drawing));
         ASSERT_TRUE(opened.reader) << c.what << ": " << opened.error;
         EXPECT_EQ(opened.reader->header().kind, c.kind) << c.what;
         EXPECT_EQ(readAllRows(*opened.reader), c.pixels) << c.what;
@@ -64,7 +65,7 @@ TEST(PngReader, EveryColourTypeAndDepth) {
 }
 
 TEST(PngReader, InterlacedGivesTheSameRowsAsSequential) {
-    PngSpec picture = spec(13, 11, 2, 8, {});
+    PngDrawing picture = drawing(13, 11, 2, 8, {});
     for (std::uint32_t i = 0; i < 13 * 11 * 3; ++i) picture.samples.push_back((i * 37) % 256);
     auto plain = openBytes(image::openPng, pngFile(picture));
     picture.interlaced = true;
@@ -76,7 +77,7 @@ TEST(PngReader, InterlacedGivesTheSameRowsAsSequential) {
 }
 
 TEST(PngReader, DensityFromPhys) {
-    PngSpec picture = spec(1, 1, 0, 8, {0});
+    PngDrawing picture = drawing(1, 1, 0, 8, {0});
     picture.dpi = 300;
     auto opened = openBytes(image::openPng, pngFile(picture));
     ASSERT_TRUE(opened.reader);
@@ -87,7 +88,7 @@ TEST(PngReader, DensityFromPhys) {
 }
 
 TEST(PngReader, DamagedAndOversizedFilesAreRefused) {
-    const std::string good = pngFile(spec(64, 64, 0, 8, std::vector<std::uint16_t>(64 * 64, 7)));
+    const std::string good = pngFile(drawing(64, 64, 0, 8, std::vector<std::uint16_t>(64 * 64, 7)));
 
     // Cut inside the image data: the header reads, the rows fail.
     auto cut = openBytes(image::openPng, good.substr(0, good.size() - 30));
@@ -108,7 +109,7 @@ TEST(PngReader, DamagedAndOversizedFilesAreRefused) {
 
     // IHDR claiming 70000 pixels a side (with a correct CRC): refused before any row.
     const auto oversized = openBytes(
-        image::openPng, pngFile(spec(70000, 1, 0, 1, std::vector<std::uint16_t>(70000, 0))));
+        image::openPng, pngFile(drawing(70000, 1, 0, 1, std::vector<std::uint16_t>(70000, 0))));
     EXPECT_FALSE(oversized.reader);
     EXPECT_EQ(oversized.error.rfind("the image is 70000 x 1 pixels, larger than the limit", 0), 0u)
         << oversized.error;

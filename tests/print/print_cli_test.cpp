@@ -46,7 +46,7 @@ TEST(PrintCommand, BilevelPngAndPbmKeepEveryDot) {
     std::mt19937 random(11);
     const int width = 157, height = 61;
     const auto inked = randomBilevel(random, width, height);
-    testing_support::PngSpec png;
+    testing_support::PngDrawing png;
     png.width = width;
     png.height = height;
     png.bitDepth = 1;
@@ -99,7 +99,7 @@ TEST(PrintCommand, PureColoursLandInTheirPlanesWithTheirColourCodes) {
                                         {0, 0, 0},     {255, 0, 0},    {0, 255, 0},
                                         {0, 0, 255},   {255, 255, 255}};
     const std::vector<std::set<int>> planes = {{2}, {1}, {0}, {3}, {0, 1}, {0, 2}, {1, 2}, {}};
-    testing_support::PngSpec png;
+    testing_support::PngDrawing png;
     png.width = 64;
     png.height = 24;
     png.colourType = 2;

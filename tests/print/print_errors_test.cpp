@@ -29,13 +29,13 @@ std::string inputs(const std::string& name) {
     const std::string dir = scratchDirectory(name);
     const std::vector<std::uint8_t> dots(64 * 64, 1);
     writeFile(dir + "/good.pbm", testing_support::pbmFile(64, 64, dots));
-    testing_support::PngSpec png;
+    testing_support::PngDrawing png;
     png.width = png.height = 200;
     for (int i = 0; i < 200 * 200; ++i)
         png.samples.push_back(static_cast<std::uint16_t>(i * 13 % 256));
     const std::string whole = testing_support::pngFile(png);
     writeFile(dir + "/cut.png", whole.substr(0, whole.size() / 2));
-    testing_support::JpegSpec jpeg;
+    testing_support::JpegDrawing jpeg;
     jpeg.width = jpeg.height = 64;
     jpeg.components = 3;
     for (int i = 0; i < 64 * 64 * 3; ++i) jpeg.samples.push_back(static_cast<std::uint8_t>(i * 7));
@@ -126,7 +126,7 @@ TEST(PrintErrors, APrinterGetsNothingUntilEveryFileIsCheckedAndHearsOfLaterFault
 
 TEST(PrintErrors, AStallingPrinterGetsTheWholeStreamInOrder) {
     const std::string dir = inputs("print-stalling");
-    testing_support::PngSpec photo;
+    testing_support::PngDrawing photo;
     photo.width = 300;
     photo.height = 200;
     photo.colourType = 2;

@@ -20,50 +20,52 @@ void appendPng(png_structp png, png_bytep data, std::size_t length) {
 
 }  // namespace
 
-std::string pngFile(const PngSpec& spec) {
+std::string pngFile(const PngDrawing& drawing) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) throw std::runtime_error("cannot write the test PNG");
     png_set_write_fn(png, &out, appendPng, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, drawing.width, drawing.height, drawing.bitDepth, drawing.colourType,
+                 drawing.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
+    if (!drawing.palette.empty()) {
         std::vector<png_color> colours;
-        for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3) {
-            colours.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+        for (std::size_t i = 0; i + 2 < drawing.palette.size(); i += 3) {
+            colours.push_back({drawing.palette[i], drawing.palette[i + 1], drawing.palette[i + 2]});
         }
         png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     }
-    if (!spec.paletteAlpha.empty()) {
-        png_set_tRNS(png, info, spec.paletteAlpha.data(),
-                     static_cast<int>(spec.paletteAlpha.size()), nullptr);
+    if (!drawing.paletteAlpha.empty()) {
+        png_set_tRNS(png, info, drawing.paletteAlpha.data(),
+                     static_cast<int>(drawing.paletteAlpha.size()), nullptr);
     }
-    if (spec.dpi > 0) {
-        const auto perMetre = static_cast<png_uint_32>(spec.dpi / 0.0254 + 0.5);
+    if (drawing.dpi > 0) {
+        const auto perMetre = static_cast<png_uint_32>(drawing.dpi / 0.0254 + 0.5);
         png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
     }
     png_write_info(png, info);
-    const int channels = spec.colourType == 2   ? 3
-                         : spec.colourType == 4 ? 2
-                         : spec.colourType == 6 ? 4
-                                                : 1;
-    const std::size_t perRow = std::size_t{spec.width} * channels;
-    const std::size_t rowBytes = (perRow * spec.bitDepth + 7) / 8;
-    std::vector<std::vector<std::uint8_t>> rows(spec.height, std::vector<std::uint8_t>(rowBytes));
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
+    const int channels = drawing.colourType == 2   ? 3
+                         : drawing.colourType == 4 ? 2
+                         : drawing.colourType == 6 ? 4
+                                                   : 1;
+    const std::size_t perRow = std::size_t{drawing.width} * channels;
+    const std::size_t rowBytes = (perRow * drawing.bitDepth + 7) / 8;
+    std::vector<std::vector<std::uint8_t>> rows(drawing.height,
+                                                std::vector<std::uint8_t>(rowBytes));
+    for (std::uint32_t y = 0; y < drawing.height; ++y) {
         for (std::size_t i = 0; i < perRow; ++i) {
-            const std::uint16_t sample = spec.samples[y * perRow + i];
+            const std::uint16_t sample = drawing.samples[y * perRow + i];
             std::vector<std::uint8_t>& row = rows[y];
-            if (spec.bitDepth == 16) {
+            if (drawing.bitDepth == 16) {
                 row[2 * i] = static_cast<std::uint8_t>(sample >> 8);
                 row[2 * i + 1] = static_cast<std::uint8_t>(sample);
-            } else if (spec.bitDepth == 8) {
+            } else if (drawing.bitDepth == 8) {
                 row[i] = static_cast<std::uint8_t>(sample);
             } else {
-                const std::size_t bit = i * spec.bitDepth;
-                row[bit / 8] |= static_cast<std::uint8_t>(sample << (8 - spec.bitDepth - bit % 8));
+                const std::size_t bit = i * drawing.bitDepth;
+                row[bit / 8] |=
+                    static_cast<std::uint8_t>(sample << (8 - drawing.bitDepth - bit % 8));
             }
         }
     }
@@ -75,7 +77,7 @@ std::string pngFile(const PngSpec& spec) {
     return out;
 }
 
-std::string jpegFile(const JpegSpec& spec) {
+std::string jpegFile(const JpegDrawing& drawing) {
     jpeg_compress_struct encoder{};
     jpeg_error_mgr errors{};
     encoder.err = jpeg_std_error(&errors);
@@ -83,23 +85,23 @@ std::string jpegFile(const JpegSpec& spec) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&encoder, &buffer, &size);
-    encoder.image_width = spec.width;
-    encoder.image_height = spec.height;
-    encoder.input_components = spec.components;
-    encoder.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
-                             : spec.components == 3 ? JCS_RGB
-                                                    : JCS_CMYK;
+    encoder.image_width = drawing.width;
+    encoder.image_height = drawing.height;
+    encoder.input_components = drawing.components;
+    encoder.in_color_space = drawing.components == 1   ? JCS_GRAYSCALE
+                             : drawing.components == 3 ? JCS_RGB
+                                                       : JCS_CMYK;
     jpeg_set_defaults(&encoder);
-    jpeg_set_quality(&encoder, spec.quality, TRUE);
-    if (spec.progressive) jpeg_simple_progression(&encoder);
-    if (spec.dpi > 0) {
+    jpeg_set_quality(&encoder, drawing.quality, TRUE);
+    if (drawing.progressive) jpeg_simple_progression(&encoder);
+    if (drawing.dpi > 0) {
         encoder.density_unit = 1;
-        encoder.X_density = encoder.Y_density = static_cast<UINT16>(spec.dpi);
+        encoder.X_density = encoder.Y_density = static_cast<UINT16>(drawing.dpi);
     }
     jpeg_start_compress(&encoder, TRUE);
-    const std::size_t stride = std::size_t{spec.width} * spec.components;
+    const std::size_t stride = std::size_t{drawing.width} * drawing.components;
     while (encoder.next_scanline < encoder.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&spec.samples[encoder.next_scanline * stride]);
+        JSAMPROW row = const_cast<JSAMPROW>(&drawing.samples[encoder.next_scanline * stride]);
         jpeg_write_scanlines(&encoder, &row, 1);
     }
     jpeg_finish_compress(&encoder);

@@ -9,7 +9,7 @@
 
 namespace testing_support {
 
-struct PngSpec {
+struct PngDrawing {
     std::uint32_t width = 1;
     std::uint32_t height = 1;
     int colourType = 0;  // PNG_COLOR_TYPE_*: 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
@@ -22,9 +22,9 @@ struct PngSpec {
     std::vector<std::uint8_t> paletteAlpha;  // tRNS of a palette image
     double dpi = 0;                          // pHYs when not 0
 };
-std::string pngFile(const PngSpec& spec);
+std::string pngFile(const PngDrawing& drawing);
 
-struct JpegSpec {
+struct JpegDrawing {
     std::uint32_t width = 1;
     std::uint32_t height = 1;
     int components = 1;  // 1 grey, 3 RGB, 4 CMYK (written inverted, with the Adobe marker)
@@ -33,7 +33,7 @@ struct JpegSpec {
     int dpi = 0;  // JFIF density when not 0
     bool progressive = false;
 };
-std::string jpegFile(const JpegSpec& spec);
+std::string jpegFile(const JpegDrawing& drawing);
 
 // A PDF of pages `width` x `height` points, page i drawn by contents[i] (PDF operators).
 std::string pdfFile(double width, double height, const std::vector<std::string>& contents);
