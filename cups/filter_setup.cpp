@@ -27,4 +27,11 @@ std::optional<host::PpdProfiles> readPpd(const FilterArguments& arguments) {
     return ppd;
 }
 
+int reportJob(const host::JobReport& report, const std::string& cancelled) {
+    for (const std::string& warning : report.warnings) logLine("WARNING", warning);
+    if (report.outcome.kind != host::JobOutcome::Kind::done) return failed(report.outcome.message);
+    if (report.outcome.stopped) logLine("INFO", cancelled);
+    return kExitDone;
+}
+
 }  // namespace filter

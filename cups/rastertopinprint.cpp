@@ -73,13 +73,7 @@ int run(const filter::FilterArguments& arguments) {
             return host::printRasterPages(context, reader, first, options, reports);
         });
     }
-    for (const std::string& warning : report.warnings) filter::logLine("WARNING", warning);
-    if (report.outcome.kind != host::JobOutcome::Kind::done)
-        return filter::failed(report.outcome.message);
-    if (report.outcome.stopped) {
-        filter::logLine("INFO", "cancelled: the last page ended after the pass in progress");
-    }
-    return filter::kExitDone;
+    return filter::reportJob(report, "cancelled: the last page ended after the pass in progress");
 }
 
 }  // namespace

@@ -67,14 +67,7 @@ int run(const filter::FilterArguments& arguments) {
             return outcome;
         });
     }
-    for (const std::string& warning : report.warnings) filter::logLine("WARNING", warning);
-    if (report.outcome.kind != host::JobOutcome::Kind::done) {
-        return filter::failed(report.outcome.message);
-    }
-    if (report.outcome.stopped) {
-        filter::logLine("INFO", "cancelled: the text ended after the line in progress");
-    }
-    return filter::kExitDone;
+    return filter::reportJob(report, "cancelled: the text ended after the line in progress");
 }
 
 }  // namespace
