@@ -188,20 +188,17 @@ def write_ppd(stem, model, colour, members, version):
 
     # The printable width is the narrowest profile's, from the left edge of the paper.
     printable = min(p["width"] * POINTS_PER_INCH / p["resolution"][0] for p in members)
-    sizes = [(k, t, w, h) for k, t, w, h in PAGE_SIZES]
-    ui_option(lines, "PageSize", "Page Size", 10, DEFAULT_PAGE_SIZE,
-              [(k, t, f"<</PageSize[{w} {h}]/ImagingBBox null>>setpagedevice")
-               for k, t, w, h in sizes])
-    ui_option(lines, "PageRegion", "Page Region", 10, DEFAULT_PAGE_SIZE,
-              [(k, t, f"<</PageSize[{w} {h}]/ImagingBBox null>>setpagedevice")
-               for k, t, w, h in sizes])
+    size_choices = [(k, t, f"<</PageSize[{w} {h}]/ImagingBBox null>>setpagedevice")
+                    for k, t, w, h in PAGE_SIZES]
+    ui_option(lines, "PageSize", "Page Size", 10, DEFAULT_PAGE_SIZE, size_choices)
+    ui_option(lines, "PageRegion", "Page Region", 10, DEFAULT_PAGE_SIZE, size_choices)
     lines.append(f"*DefaultImageableArea: {DEFAULT_PAGE_SIZE}")
-    for keyword, text, width, height in sizes:
+    for keyword, text, width, height in PAGE_SIZES:
         right = min(width, printable)
         bottom = max(tail_points(height, p) for p in members)
         lines.append(f'*ImageableArea {keyword}/{text}: "0 {bottom:g} {right:g} {height}"')
     lines.append(f"*DefaultPaperDimension: {DEFAULT_PAGE_SIZE}")
-    for keyword, text, width, height in sizes:
+    for keyword, text, width, height in PAGE_SIZES:
         lines.append(f'*PaperDimension {keyword}/{text}: "{width} {height}"')
 
     resolutions = []
