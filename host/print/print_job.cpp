@@ -34,6 +34,13 @@ std::string percent(double factor) {
     return std::to_string(static_cast<int>(factor * 100 + 0.5)) + " %";
 }
 
+// A picture's placement: an image's by the options, a PDF page's at its own size.
+std::optional<Placement> place(const image::Picture& picture, const PlacementOptions& options,
+                               const PrinterGeometry& printer, std::string* error) {
+    return picture.pixels != nullptr ? placeImage(picture.pixels->header(), options, printer, error)
+                                     : placePdfPage(picture.pdfSize, printer, error);
+}
+
 // A raster page that reports every strip it has drawn.
 class ProgressPage : public PageSource {
   public:
@@ -161,16 +168,11 @@ JobOutcome PrintRun::run() {
         bool shrunkNoted = false;  // said once a file
         image::Picture later;
         for (image::Picture* picture = &opened.first; picture != nullptr;) {
-            std::optional<Placement> placement;
             std::string error;
-            if (picture == &opened.first) {
-                placement = opened.firstPlacement;
-            } else if (picture->pixels != nullptr) {
-                placement = placeImage(picture->pixels->header(), options_.placement,
-                                       geometry_.printer, &error);
-            } else {
-                placement = placePdfPage(picture->pdfSize, geometry_.printer, &error);
-            }
+            const std::optional<Placement> placement =
+                picture == &opened.first
+                    ? opened.firstPlacement
+                    : place(*picture, options_.placement, geometry_.printer, &error);
             if (!placement) return fault(file.message(*picture, error));
             if (placement->shrunk < 1 && !shrunkNoted) {
                 context_.warnings.push_back(file.message(
@@ -262,10 +264,7 @@ JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
         const image::InputFile& file = *opened.file;
         if (!opened.file->next(&opened.first, &error)) return badInput(error);
         const std::optional<Placement> placed =
-            opened.first.pixels != nullptr
-                ? placeImage(opened.first.pixels->header(), options.placement, geometry->printer,
-                             &error)
-                : placePdfPage(opened.first.pdfSize, geometry->printer, &error);
+            place(opened.first, options.placement, geometry->printer, &error);
         if (!placed) return badInput(file.message(opened.first, error));
         opened.firstPlacement = *placed;
         if (file.pdf() != nullptr) {
