@@ -64,11 +64,6 @@ fs::path bundledFolder() {
     return folder ? *folder : candidateFolders().back();
 }
 
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 std::optional<std::string> bundledProfileFolder(std::string* problem) {
@@ -78,7 +73,7 @@ std::optional<std::string> bundledProfileFolder(std::string* problem) {
 }
 
 std::string resolveProfilePath(const std::string& value) {
-    if (value.find('/') != std::string::npos || endsWith(value, ".toml")) return value;
+    if (value.find('/') != std::string::npos || value.ends_with(".toml")) return value;
     return (bundledFolder() / (value + ".toml")).string();
 }
 
