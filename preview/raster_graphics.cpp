@@ -3,6 +3,7 @@
 // most significant bit leftmost; rows v/3600 inch apart, dots h/3600 inch apart. c = 0 sends
 // the bytes as they are, c = 1 run-length encoded. The head moves right by the row's width
 // and the paper does not move.
+#include <span>
 #include <vector>
 
 #include "preview/printer.hpp"
@@ -42,7 +43,7 @@ void decodeRuns(Printer& printer, ByteReader& in, std::size_t needed, std::size_
     }
 }
 
-bool drawRows(Printer& printer, const std::vector<std::uint8_t>& bytes, std::size_t rowBytes,
+bool drawRows(Printer& printer, std::span<const std::uint8_t> bytes, std::size_t rowBytes,
               std::uint32_t dotsPerRow, Units rowStep, Units dotStep, std::size_t offset) {
     const Units x0 = printer.state.x;
     const Units y0 = printer.pages.y();
@@ -87,13 +88,15 @@ bool rasterGraphics(Printer& printer, ByteReader& in, std::size_t offset) {
     }
     const std::size_t rowBytes = (dotsPerRow + 7) / 8;
     const std::size_t needed = rowBytes * rows;
-    std::vector<std::uint8_t> bytes;
+    // Uncompressed data is drawn where it lies in the stream; run-length data is decoded first.
+    std::vector<std::uint8_t> decoded;
+    std::span<const std::uint8_t> bytes;
     if (compression == kUncompressed) {
-        const auto data = in.takeUpTo(needed);
-        bytes.assign(data.begin(), data.end());
+        bytes = in.takeUpTo(needed);
     } else {
-        bytes.reserve(needed);
-        decodeRuns(printer, in, needed, offset, &bytes);
+        decoded.reserve(needed);
+        decodeRuns(printer, in, needed, offset, &decoded);
+        bytes = decoded;
     }
     if (rowStep == 0 || dotStep == 0) {
         printer.diagnostics.warnOnce("raster zero step", offset,
