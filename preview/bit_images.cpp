@@ -126,12 +126,9 @@ bool drawColumns(Printer& printer, std::span<const std::uint8_t> data, std::uint
         }
         int lowest = layout.dots - 1;
         while (lowest > 0 && (any[lowest >> 3] & (0x80 >> (lowest & 7))) == 0) --lowest;
-        const auto lastColumn = static_cast<Units>(last - 1);
-        if (!printer.reach(printer.columnOf(x0 + lastColumn * layout.columnStep), rows[lowest],
-                           offset)) {
-            return false;
-        }
-        const std::int64_t lastPixel = printer.columnOf(x0 + lastColumn * layout.columnStep);
+        const std::int64_t lastPixel =
+            printer.columnOf(x0 + static_cast<Units>(last - 1) * layout.columnStep);
+        if (!printer.reach(lastPixel, rows[lowest], offset)) return false;
         if (rows[0] >= 0 && lastPixel < kMaxPictureWidth) {
             drawInside(printer, data.first(last * layout.bytesPerColumn), layout, rows, lowest);
         } else {
