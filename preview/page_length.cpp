@@ -11,21 +11,16 @@ namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
 
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() > tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 std::optional<std::int64_t> parsePageLength(const std::string& text, const Grid& grid,
                                             std::string* error) {
     std::string number = text;
     double unitsPerCount = static_cast<double>(kUnitsPerInch) / grid.verticalDpi;
-    if (endsWith(text, "in")) {
+    if (text.ends_with("in")) {
         number = text.substr(0, text.size() - 2);
         unitsPerCount = kUnitsPerInch;
-    } else if (endsWith(text, "mm")) {
+    } else if (text.ends_with("mm")) {
         number = text.substr(0, text.size() - 2);
         unitsPerCount = kUnitsPerInch / kMillimetresPerInch;
     }

@@ -152,17 +152,12 @@ std::vector<std::uint8_t> encodePng(const PagePicture& page, std::optional<Plane
     return out;
 }
 
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 std::optional<PictureFormat> formatOfPath(const std::string& path) {
-    if (endsWith(path, ".png")) return PictureFormat::Png;
-    if (endsWith(path, ".pbm")) return PictureFormat::Pbm;
-    if (endsWith(path, ".ppm")) return PictureFormat::Ppm;
+    if (path.ends_with(".png")) return PictureFormat::Png;
+    if (path.ends_with(".pbm")) return PictureFormat::Pbm;
+    if (path.ends_with(".ppm")) return PictureFormat::Ppm;
     return std::nullopt;
 }
 
