@@ -120,13 +120,7 @@ void RasterRows::toPixels() {
         case RasterColours::cmyk:
             // CMYK back to the RGB it stands for over white paper; the halftoner separates it
             // again, printing the grey part of a colour in black.
-            for (std::uint32_t x = 0; x < width_; ++x) {
-                const std::uint8_t* cmyk = &line_[4 * x];
-                for (int c = 0; c < 3; ++c) {
-                    pixels_[3 * x + c] =
-                        static_cast<std::uint8_t>(255 - std::min(255, cmyk[c] + cmyk[3]));
-                }
-            }
+            for (std::uint32_t x = 0; x < width_; ++x) cmyk_.toRgb(&line_[4 * x], &pixels_[3 * x]);
             break;
     }
 }

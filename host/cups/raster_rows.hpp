@@ -10,6 +10,7 @@
 
 #include "host/cups/raster_format.hpp"
 #include "host/cups/raster_reader.hpp"
+#include "host/cups/rendered_cmyk.hpp"
 #include "host/image/colour_separation.hpp"
 #include "host/raster/raster_page.hpp"
 
@@ -48,6 +49,7 @@ class RasterRows : public ColourRows {
     std::array<std::array<std::uint8_t, 8>, 256> expanded_;  // a byte's eight dots as colours
     std::vector<std::uint8_t> line_;                         // one raster line as read
     std::vector<std::uint8_t> pixels_;  // grey or RGB, white 255, for the halftoner
+    RenderedCmyk cmyk_;                 // a CMYK raster's pixels as RGB
     image::Halftoner halftoner_;
     bool packed_;
     bool truncated_ = false;
