@@ -1,5 +1,6 @@
 // pinprint profiles: list the bundled printer profiles; `show` validates one and prints its
 // resolved values.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -29,6 +30,9 @@ int runList() {
         return kExitBadInput;
     }
     int exitCode = kExitDone;
+    // The names line up in a column at least 16 wide, past the longest stem.
+    std::size_t column = 16;
+    for (const std::string& stem : stems) column = std::max(column, stem.size());
     for (const std::string& stem : stems) {
         host::ProfileError error;
         const auto profile = host::loadProfile(host::resolveProfilePath(stem), &error);
@@ -37,7 +41,7 @@ int runList() {
             exitCode = kExitBadInput;
             continue;
         }
-        std::printf("%-16s %s\n", stem.c_str(), profile->name.c_str());
+        std::printf("%-*s %s\n", static_cast<int>(column), stem.c_str(), profile->name.c_str());
     }
     return exitCode;
 }

@@ -10,6 +10,10 @@ profiles say pins = 8), and one more for each pin count that has a colour profil
                              profiles (column_interleave = 2) in place of the one-pass
                              profiles of their resolutions
 
+Wide-carriage profiles (a line longer than 8.5 in) make families of their own, with the
+same PPDs: pinprint-9pin-wide.ppd, pinprint-24pin-wide.ppd. Each PPD offers the paper sizes
+its carriage holds, those at most 2 in wider than its narrowest profile's line.
+
 A two-pass profile whose resolution no one-pass profile of its pin count has is simply
 another choice of the mono PPD (fx-240 in pinprint-9pin.ppd); only a clash of resolutions
 makes a two-pass PPD, since a raster's resolution is what picks its profile.
@@ -20,7 +24,8 @@ Each choice names its profile in a line the raster filter reads:
   *pinprintProfile 180x180dpi.Gray: "lq-180"  the profile of a raster of that resolution,
   *pinprintProfile 180x180dpi.CMYK: "lq-180-colour"   grey or black, or CMYK
 
-The default resolution is the first mono profile in name order (fx-120, lq-180).
+The default resolution is the first mono profile in name order (fx-120, lq-180,
+fx-120-wide, lq-180-wide).
 
   python3 scripts/make_ppds.py --profiles profiles --version 0.1.0 -o build/share/ppd/pinprint
 """
@@ -33,14 +38,22 @@ import tomllib
 
 POINTS_PER_INCH = 72
 
-# Continuous paper sizes, in points: (keyword, text, width, height).
+# Continuous paper sizes, in points: (keyword, text, width, height). A PPD offers those its
+# carriage holds.
 PAGE_SIZES = [
     ("Letter", "US Fanfold 8.5 x 11 in", 612, 792),
     ("FanfoldA4Wide", "A4 Wide Fanfold 12 x 11.69 in", 864, 842),
+    ("FanFoldUS", "US Wide Fanfold 14.875 x 11 in", 1071, 792),
     ("A4", "A4", 595, 842),
     ("Label3.5x1.5in", "Label 3.5 x 1.5 in", 252, 108),
 ]
 DEFAULT_PAGE_SIZE = "Letter"
+
+# A carriage takes paper up to 2 in wider than the line it prints: 10 in on printers of
+# 8 in (80 columns at 10 cpi), 15.6 in on wide-carriage printers of 13.6 in (136 columns).
+CARRIAGE_SPARE_POINTS = 2 * POINTS_PER_INCH
+# A printer of a longer line than this is a wide-carriage one, with PPDs of its own.
+NARROW_LINE_POINTS = 8.5 * POINTS_PER_INCH
 
 # cupsColorSpace values of CUPS's raster format.
 CSPACE_W = 0  # luminance, 0 black to 255 white
@@ -92,36 +105,58 @@ def head_pins(pins):
     return 9 if pins == 8 else pins
 
 
+def line_points(profile):
+    """The printable width, in points from the paper's left edge."""
+    return profile["width"] * POINTS_PER_INCH / profile["resolution"][0]
+
+
+def is_wide(profile):
+    return line_points(profile) > NARROW_LINE_POINTS
+
+
 def family_ppds(profiles):
-    """(file stem, model text, colour, [profiles]) for every PPD to write."""
+    """(file stem, model text, colour, [profiles]) for every PPD to write: a family of each
+    pin count and carriage (pinprint-24pin, pinprint-24pin-wide ...)."""
     ppds = []
     for pins in sorted({p["pins"] for p in profiles}):
-        one_pass = [p for p in profiles
-                    if p["pins"] == pins and not p["colour"] and not p["two_pass"]]
-        two_pass = [p for p in profiles if p["pins"] == pins and p["two_pass"]]
-        colour = [p for p in profiles if p["pins"] == pins and p["colour"]]
-        head = head_pins(pins)
-        taken = {p["resolution"] for p in one_pass}
-        mono = one_pass + [p for p in two_pass if p["resolution"] not in taken]
-        if mono:
-            ppds.append((f"pinprint-{head}pin", f"{head}-pin", False, mono))
-        if any(p["resolution"] in taken for p in two_pass):
-            own = {p["resolution"] for p in two_pass}
-            members = [p for p in one_pass if p["resolution"] not in own] + two_pass
-            members.sort(key=lambda p: p["stem"])
-            ppds.append((f"pinprint-{head}pin-2pass", f"{head}-pin two-pass", False, members))
-        if colour:
-            resolutions = {p["resolution"] for p in colour}
-            grey = [p for p in one_pass if p["resolution"] in resolutions]
-            ppds.append((f"pinprint-{head}pin-colour", f"{head}-pin colour", True, colour + grey))
+        for wide in (False, True):
+            family = [p for p in profiles if p["pins"] == pins and is_wide(p) == wide]
+            head = head_pins(pins)
+            stem = f"pinprint-{head}pin" + ("-wide" if wide else "")
+            model = f"{head}-pin" + (" wide-carriage" if wide else "")
+            ppds += carriage_ppds(family, stem, model)
+    return ppds
+
+
+def carriage_ppds(family, stem, model):
+    """The PPDs of the profiles of one pin count and carriage."""
+    ppds = []
+    one_pass = [p for p in family if not p["colour"] and not p["two_pass"]]
+    two_pass = [p for p in family if p["two_pass"]]
+    colour = [p for p in family if p["colour"]]
+    taken = {p["resolution"] for p in one_pass}
+    mono = one_pass + [p for p in two_pass if p["resolution"] not in taken]
+    if mono:
+        ppds.append((stem, model, False, mono))
+    if any(p["resolution"] in taken for p in two_pass):
+        own = {p["resolution"] for p in two_pass}
+        members = [p for p in one_pass if p["resolution"] not in own] + two_pass
+        members.sort(key=lambda p: p["stem"])
+        ppds.append((f"{stem}-2pass", f"{model} two-pass", False, members))
+    if colour:
+        resolutions = {p["resolution"] for p in colour}
+        grey = [p for p in one_pass if p["resolution"] in resolutions]
+        ppds.append((f"{stem}-colour", f"{model} colour", True, colour + grey))
     return ppds
 
 
 def short_file_name(stem):
-    """An 8.3 name: pinprint-24pin-colour.ppd is PP24C.PPD, pinprint-24pin-2pass.ppd PP24T.PPD."""
+    """An 8.3 name: pinprint-24pin-colour.ppd is PP24C.PPD, pinprint-24pin-2pass.ppd PP24T.PPD,
+    pinprint-24pin-wide.ppd PP24W.PPD."""
     parts = stem.split("-")
+    wide = "W" if "wide" in parts else ""
     suffix = {"colour": "C", "2pass": "T"}.get(parts[-1], "")
-    return "PP" + parts[1].removesuffix("pin") + suffix + ".PPD"
+    return "PP" + parts[1].removesuffix("pin") + wide + suffix + ".PPD"
 
 
 def tail_points(height, profile):
@@ -159,7 +194,8 @@ def write_ppd(stem, model, colour, members, version):
         '*Manufacturer: "Generic"',
         f'*Product: "(Generic {model} ESC/P)"',
         f'*ModelName: "Generic {model} ESC/P pinprint"',
-        f'*ShortNickName: "Generic {model} ESC/P"',
+        # At most 31 characters: "Generic 24-pin wide ESC/P" for the wide carriage.
+        f'*ShortNickName: "Generic {model.replace("wide-carriage", "wide")} ESC/P"',
         f'*NickName: "{nickname}"',
         '*PSVersion: "(3010.000) 0"',
         '*LanguageLevel: "3"',
@@ -187,18 +223,19 @@ def write_ppd(stem, model, colour, members, version):
                      f'"{profile["stem"]}"')
 
     # The printable width is the narrowest profile's, from the left edge of the paper.
-    printable = min(p["width"] * POINTS_PER_INCH / p["resolution"][0] for p in members)
+    printable = min(line_points(p) for p in members)
+    sizes = [size for size in PAGE_SIZES if size[2] <= printable + CARRIAGE_SPARE_POINTS]
     size_choices = [(k, t, f"<</PageSize[{w} {h}]/ImagingBBox null>>setpagedevice")
-                    for k, t, w, h in PAGE_SIZES]
+                    for k, t, w, h in sizes]
     ui_option(lines, "PageSize", "Page Size", 10, DEFAULT_PAGE_SIZE, size_choices)
     ui_option(lines, "PageRegion", "Page Region", 10, DEFAULT_PAGE_SIZE, size_choices)
     lines.append(f"*DefaultImageableArea: {DEFAULT_PAGE_SIZE}")
-    for keyword, text, width, height in PAGE_SIZES:
+    for keyword, text, width, height in sizes:
         right = min(width, printable)
         bottom = max(tail_points(height, p) for p in members)
         lines.append(f'*ImageableArea {keyword}/{text}: "0 {bottom:g} {right:g} {height}"')
     lines.append(f"*DefaultPaperDimension: {DEFAULT_PAGE_SIZE}")
-    for keyword, text, width, height in PAGE_SIZES:
+    for keyword, text, width, height in sizes:
         lines.append(f'*PaperDimension {keyword}/{text}: "{width} {height}"')
 
     resolutions = []

@@ -15,7 +15,8 @@ fail() { echo "installed tree: $*" >&2; exit 1; }
 "$root/bin/pinprint" module | grep -qF "$root/bin/../lib/pinprint/libpinprint_driver.so" ||
     fail "bin/pinprint does not load lib/pinprint/libpinprint_driver.so"
 "$root/bin/pinprint" profiles | grep -q '^lq-180 ' || fail "bin/pinprint lists no bundled profiles"
-for ppd in pinprint-9pin pinprint-9pin-colour pinprint-24pin pinprint-24pin-2pass pinprint-24pin-colour; do
+for ppd in pinprint-9pin pinprint-9pin-colour pinprint-9pin-wide pinprint-24pin pinprint-24pin-2pass \
+           pinprint-24pin-colour pinprint-24pin-wide; do
     [ -f "$root/share/ppd/pinprint/$ppd.ppd" ] || fail "no share/ppd/pinprint/$ppd.ppd"
 done
 for filter in $(echo "$filters" | tr ';' ' '); do
