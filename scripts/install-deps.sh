@@ -17,7 +17,10 @@ packages=(cmake make g++ clang libclang-rt-14-dev libcli11-dev libtomlplusplus-d
           # The printer application is built on PAPPL; its tests send jobs with ipptool.
           libpappl-dev cups-ipp-utils
           # The benchmarks measure whole processes' memory with GNU time.
-          time)
+          time
+          # The package's test: the .deb checked by lintian, its man pages read with man
+          # (man-db), its completion loaded by bash-completion.
+          lintian man-db bash-completion)
 
 missing=()
 for package in "${packages[@]}"; do

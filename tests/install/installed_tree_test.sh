@@ -20,7 +20,8 @@ for ppd in pinprint-9pin pinprint-9pin-colour pinprint-9pin-wide pinprint-24pin 
     [ -f "$root/share/ppd/pinprint/$ppd.ppd" ] || fail "no share/ppd/pinprint/$ppd.ppd"
 done
 for filter in $(echo "$filters" | tr ';' ' '); do
-    [ "$(readlink "$stage$serverbin/filter/$filter")" = /opt/pinprint/lib/pinprint/$filter ] ||
+    link=$stage$serverbin/filter/$filter
+    [ -L "$link" ] && [ "$(readlink -f "$link")" = "$(readlink -f "$root/lib/pinprint/$filter")" ] ||
         fail "$serverbin/filter/$filter does not link to lib/pinprint/$filter"
 done
 
