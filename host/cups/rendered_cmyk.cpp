@@ -6,8 +6,9 @@ namespace host {
 
 namespace {
 
-// Ghostscript's grey path, measured with CUPS's gstoraster on RGB greys 0, 8, ... 248 and
-// 255: cyan, magenta, yellow, black. Every ink grows (or stays) from white to black.
+// Ghostscript's grey path (10.00, with its default colour profiles), measured through CUPS's
+// gstoraster on RGB greys 0, 8, ... 248 and 255: cyan, magenta, yellow, black. Every ink
+// grows (or stays) from white to black.
 constexpr int kPathPoints = 33;
 constexpr std::uint8_t kGreyPath[kPathPoints][4] = {
     {184, 173, 171, 226}, {182, 172, 171, 219}, {181, 172, 171, 211}, {180, 171, 170, 202},
