@@ -60,8 +60,11 @@ for sub in $subcommands "profiles show"; do
     done
 done
 mandb -q "$man" >/dev/null 2>&1 || fail "mandb cannot index the manual pages"
-found=$(MANPATH=$man man -k pinprint 2>/dev/null | wc -l)
-[ "$found" -eq $(( $(echo "$subcommands" | wc -l) + 4 )) ] || fail "man -k pinprint finds $found pages"
+found=$(MANPATH=$man man -k pinprint 2>/dev/null)
+for name in pinprint pinprint-app rastertopinprint texttopinprint \
+            $(for sub in $subcommands; do echo "pinprint-$sub"; done); do
+    echo "$found" | grep -q "^$name (" || fail "man -k pinprint does not find $name"
+done
 
 doc=$root/share/doc/pinprint
 for file in copyright changelog.gz README.md profiles/README.md examples/letter.txt examples/hello.draw; do
