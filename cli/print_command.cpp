@@ -22,6 +22,7 @@ struct PrintCommandOptions {
     std::string pages;
     std::string dpi;  // a number, or "file"
     double scale = 0;
+    std::string scaling = "auto";
     std::string dither = "fs";
     double gamma = 1.0;
     std::string pageLength;
@@ -53,6 +54,12 @@ bool printOptions(const PrintCommandOptions& given, host::PrintOptions* options)
             }
         }
     }
+    const auto scaling = host::scalingNamed(given.scaling);
+    if (!scaling) {
+        reportError("--scaling " + given.scaling + ": choose " + host::kScalingChoices);
+        return false;
+    }
+    options->placement.scaling = *scaling;
     if (given.scale > 0) {
         options->placement.sizing = host::PlacementOptions::Sizing::scaled;
         options->placement.scale = given.scale;
@@ -102,6 +109,11 @@ void addPrintCommand(CLI::App& app, std::function<int()>& selected) {
     auto* scale = command->add_option("--scale", options->scale, "Dots per picture pixel")
                       ->check(CLI::Range(0.01, 100.0));
     dpi->excludes(scale);
+    command
+        ->add_option("--scaling", options->scaling,
+                     "Size to the paper: auto (shrink what does not fit), fit, fill or none")
+        ->capture_default_str()
+        ->excludes(scale);
     command->add_option("--dither", options->dither, "fs, ordered or threshold")
         ->capture_default_str();
     command->add_option("--gamma", options->gamma, "Above 1 lightens mid-tones, below darkens")

@@ -1,6 +1,7 @@
 #include "host/print/picture_rows.hpp"
 
 #include "host/image/resampler.hpp"
+#include "host/print/cropped_rows.hpp"
 
 namespace host {
 
@@ -14,11 +15,16 @@ PictureRows::PictureRows(const image::InputFile& file, const image::Picture& pic
             grey_ = image::asGrey(*pixels);
             pixels = grey_.get();
         }
-        rows_ = image::resample(*pixels, placement.width, placement.height);
+        rows_ = image::resample(*pixels, placement.fullWidth, placement.fullHeight);
     } else {
-        rows_ =
-            picture.pdf->renderPage(picture.pdfIndex, placement.renderDpiX, placement.renderDpiY,
-                                    placement.width, placement.height, pdfKind, pdfSliceRows);
+        rows_ = picture.pdf->renderPage(picture.pdfIndex, placement.renderDpiX,
+                                        placement.renderDpiY, placement.fullWidth,
+                                        placement.fullHeight, pdfKind, pdfSliceRows);
+    }
+    if (placement.width != placement.fullWidth || placement.height != placement.fullHeight) {
+        uncropped_ = std::move(rows_);
+        rows_ = std::make_unique<CroppedRows>(*uncropped_, placement.cropLeft, placement.cropTop,
+                                              placement.width, placement.height);
     }
     pixels_.resize(rows_->header().rowBytes());
     packed_ = rows_->header().bilevel && !halftone.fourColour;

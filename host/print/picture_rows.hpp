@@ -36,7 +36,8 @@ class PictureRows : public ColourRows {
     const image::InputFile& file_;
     const image::Picture& picture_;
     std::unique_ptr<image::RowReader> grey_;  // an image's lightness, for one ink
-    std::unique_ptr<image::RowReader> rows_;  // resized image, or rendered PDF page
+    std::unique_ptr<image::RowReader> uncropped_;  // what `fill` cuts to the paper
+    std::unique_ptr<image::RowReader> rows_;       // resized image, or rendered PDF page
     image::Halftoner halftoner_;
     std::vector<std::uint8_t> pixels_;
     bool packed_ = false;

@@ -34,13 +34,6 @@ std::string percent(double factor) {
     return std::to_string(static_cast<int>(factor * 100 + 0.5)) + " %";
 }
 
-// A picture's placement: an image's by the options, a PDF page's at its own size.
-std::optional<Placement> place(const image::Picture& picture, const PlacementOptions& options,
-                               const PrinterGeometry& printer, std::string* error) {
-    return picture.pixels != nullptr ? placeImage(picture.pixels->header(), options, printer, error)
-                                     : placePdfPage(picture.pdfSize, printer, error);
-}
-
 // A raster page that reports every strip it has drawn.
 class ProgressPage : public PageSource {
   public:
@@ -172,12 +165,13 @@ JobOutcome PrintRun::run() {
             const std::optional<Placement> placement =
                 picture == &opened.first
                     ? opened.firstPlacement
-                    : place(*picture, options_.placement, geometry_.printer, &error);
+                    : placePicture(*picture, options_.placement, geometry_.printer, &error);
             if (!placement) return fault(file.message(*picture, error));
             if (placement->shrunk < 1 && !shrunkNoted) {
                 context_.warnings.push_back(file.message(
-                    *picture,
-                    "shrunk to " + percent(placement->shrunk) + " to fit the printable width"));
+                    *picture, "shrunk to " + percent(placement->shrunk) +
+                                  (placement->shrunkForLength ? " to fit the page length"
+                                                              : " to fit the printable width")));
                 shrunkNoted = true;
             }
             JobOutcome outcome = printPicture(file, *picture, *placement);
@@ -223,6 +217,7 @@ std::optional<PageGeometry> pageGeometry(const Profile& profile, const PrintOpti
             std::min<std::uint64_t>(feeder.unitsPerPage() / *feed, 0xFFFF / pins));
     }
     geometry.rowsPerPage = std::max<std::uint32_t>(passes, 1) * pins;
+    geometry.printer.length = geometry.rowsPerPage;
     return geometry;
 }
 
@@ -264,7 +259,7 @@ JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
         const image::InputFile& file = *opened.file;
         if (!opened.file->next(&opened.first, &error)) return badInput(error);
         const std::optional<Placement> placed =
-            place(opened.first, options.placement, geometry->printer, &error);
+            placePicture(opened.first, options.placement, geometry->printer, &error);
         if (!placed) return badInput(file.message(opened.first, error));
         opened.firstPlacement = *placed;
         if (file.pdf() != nullptr) {
@@ -273,7 +268,7 @@ JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
                 page.number = number;
                 const image::PdfPageSize size = file.pdf()->pageSize(number - 1, &error);
                 if (!error.empty()) return badInput(file.message(error));
-                const auto pagePlaced = placePdfPage(size, geometry->printer, &error);
+                const auto pagePlaced = placePdfPage(size, options.placement, geometry->printer, &error);
                 if (!pagePlaced) return badInput(file.message(page, error));
                 if (pages) *pages += static_cast<int>(pagesFor(pagePlaced->height, *geometry));
             }

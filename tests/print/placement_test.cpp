@@ -82,18 +82,94 @@ TEST(Placement, PicturesThatCannotBePlaced) {
 TEST(Placement, PdfPagesAtOwnSizeOrShrunk) {
     std::string error;
     // Letter, 8.5 x 11 in, on 8 in of paper at 360 x 180 dpi: shrunk to 8/8.5.
-    const auto letter = host::placePdfPage({612, 792}, {2880, 360, 180}, &error);
+    const auto letter = host::placePdfPage({612, 792}, {}, {2880, 360, 180}, &error);
     ASSERT_TRUE(letter) << error;
     EXPECT_EQ(letter->width, 2880u);
     EXPECT_EQ(letter->height, 1864u);  // 11 in x 180 x 8/8.5
     EXPECT_NEAR(letter->shrunk, 8 / 8.5, 1e-9);
     EXPECT_NEAR(letter->renderDpiX, 360 * 8 / 8.5, 1e-9);
-    const auto label = host::placePdfPage({288, 144}, {960, 120, 72}, &error);
+    const auto label = host::placePdfPage({288, 144}, {}, {960, 120, 72}, &error);
     ASSERT_TRUE(label);
     EXPECT_EQ(label->width, 480u);
     EXPECT_EQ(label->height, 144u);
     EXPECT_EQ(label->shrunk, 1);
     EXPECT_EQ(label->renderDpiY, 72);
+}
+
+TEST(Placement, ScaledToThePaperAsTheScalingSays) {
+    // 8 in of 180 dpi paper holding 82 passes of 24 rows: 1440 x 1968 dots.
+    const host::PrinterGeometry paper{1440, 180, 180, 1968};
+    const image::PdfPageSize a4{595.28, 841.89}, label{288, 144};
+    const double a4Width = 595.28 / 72 * 180, a4Height = 841.89 / 72 * 180;
+    const auto a4Length = static_cast<std::uint32_t>(std::lround(a4Width * 1968 / a4Height));
+    const auto a4Filled = static_cast<std::uint32_t>(std::lround(a4Height * 1440 / a4Width));
+    const struct {
+        const char* what;
+        image::PdfPageSize page;
+        host::Scaling scaling;
+        std::uint32_t width, height, fullWidth, fullHeight, cropLeft, cropTop;
+    } cases[] = {
+        // A4 is too long for 11 in once shrunk to the width: auto and fit shrink it further.
+        {"A4, auto", a4, host::Scaling::automatic, a4Length, 1968, a4Length, 1968, 0, 0},
+        {"A4, fit", a4, host::Scaling::fit, a4Length, 1968, a4Length, 1968, 0, 0},
+        {"A4, none", a4, host::Scaling::none, 1440, a4Filled, 1440, a4Filled, 0, 0},
+        {"A4, fill", a4, host::Scaling::fill, 1440, 1968, 1440, a4Filled, 0, (a4Filled - 1968) / 2},
+        // A 4 x 2 in label fits: auto keeps it, fit doubles it to the width, fill covers the
+        // page's length and is cut evenly at both sides.
+        {"label, auto", label, host::Scaling::automatic, 720, 360, 720, 360, 0, 0},
+        {"label, fit", label, host::Scaling::fit, 1440, 720, 1440, 720, 0, 0},
+        {"label, fill", label, host::Scaling::fill, 1440, 1968, 3936, 1968, 1248, 0},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        PlacementOptions options;
+        options.scaling = c.scaling;
+        const auto placed = host::placePdfPage(c.page, options, paper, &error);
+        ASSERT_TRUE(placed) << c.what << ": " << error;
+        EXPECT_EQ(placed->width, c.width) << c.what;
+        EXPECT_EQ(placed->height, c.height) << c.what;
+        EXPECT_EQ(placed->fullWidth, c.fullWidth) << c.what;
+        EXPECT_EQ(placed->fullHeight, c.fullHeight) << c.what;
+        EXPECT_EQ(placed->cropLeft, c.cropLeft) << c.what;
+        EXPECT_EQ(placed->cropTop, c.cropTop) << c.what;
+        if (c.scaling != host::Scaling::none) {
+            EXPECT_LE(placed->height, paper.length) << c.what;
+        }
+    }
+
+    // Images: one twice as tall as wide shrinks to the length under auto; one at its own
+    // size (--dpi) keeps it when it fits; --scale is exact whatever the scaling.
+    std::string error;
+    PlacementOptions automatic;
+    auto tall = host::placeImage(picture(100, 200), automatic, paper, &error);
+    ASSERT_TRUE(tall) << error;
+    EXPECT_EQ(std::pair(tall->width, tall->height), std::pair(984u, 1968u));
+    EXPECT_TRUE(tall->shrunkForLength);
+    const PlacementOptions ownSize{Sizing::ownSize, 100, 1, host::Scaling::automatic};
+    auto small = host::placeImage(picture(300, 200), ownSize, paper, &error);
+    ASSERT_TRUE(small) << error;
+    EXPECT_EQ(std::pair(small->width, small->height), std::pair(540u, 360u));
+    const PlacementOptions scaled{Sizing::scaled, 0, 1, host::Scaling::fit};
+    auto exact = host::placeImage(picture(16, 2500), scaled, paper, &error);
+    ASSERT_TRUE(exact) << error;
+    EXPECT_EQ(std::pair(exact->width, exact->height), std::pair(16u, 2500u));
+    // Filling with a sliver of a page would take a picture longer or wider than any may be.
+    PlacementOptions fill;
+    fill.scaling = host::Scaling::fill;
+    EXPECT_FALSE(host::placePdfPage({1, 72000}, fill, paper, &error));
+    EXPECT_EQ(error.rfind("placed 1440 dots wide it would be", 0), 0u) << error;
+    EXPECT_FALSE(host::placePdfPage({72, 1}, fill, paper, &error));
+    EXPECT_EQ(error.rfind("filled to the page it would be", 0), 0u) << error;
+}
+
+TEST(Placement, ScalingKeywords) {
+    EXPECT_EQ(host::scalingNamed("auto"), host::Scaling::automatic);
+    EXPECT_EQ(host::scalingNamed("fit"), host::Scaling::fit);
+    EXPECT_EQ(host::scalingNamed("fill"), host::Scaling::fill);
+    EXPECT_EQ(host::scalingNamed("none"), host::Scaling::none);
+    for (const char* bad : {"", "Auto", "fit ", "auto-fit", "fill-width"}) {
+        EXPECT_FALSE(host::scalingNamed(bad)) << bad;
+    }
 }
 
 TEST(PageLength, ParsedWithUnits) {

@@ -222,6 +222,73 @@ TEST(PrintCommand, APageForEveryImageAndPdfPageAndLongPicturesFlow) {
     EXPECT_TRUE(printed.dots == (Dots{{0, 10, 0}, {3, 100000 + 1990 - 1968, 0}}));
 }
 
+// The extent of each page's dots: its lowest row and rightmost column.
+std::vector<std::pair<int, int>> pageExtents(const Dots& dots) {
+    std::vector<std::pair<int, int>> pages;
+    for (const auto& [x, y, plane] : dots) {
+        const std::size_t page = static_cast<std::size_t>(y / 100000);
+        if (pages.size() <= page) pages.resize(page + 1, {-1, -1});
+        pages[page].first = std::max(pages[page].first, x);
+        pages[page].second = std::max(pages[page].second, y % 100000);
+    }
+    return pages;
+}
+
+TEST(PrintCommand, ScalingPrintsEachPageOnOneSheetUnlessToldNone) {
+    const std::string dir = scratchDirectory("print-scaling");
+    // Two A4 pages framed by a line along each edge: at 1440 dots wide they are 2037 rows
+    // long, more than the 1968 (82 passes) of 11 in.
+    const std::string frame =
+        "0 g 0 0 595.28 1 re f 0 840.89 595.28 1 re f 0 0 1 841.89 re f 594.28 0 1 841.89 re f";
+    writeFile(dir + "/a4.pdf", testing_support::pdfFile(595.28, 841.89, {frame, frame}));
+    const int shrunkWidth = static_cast<int>(std::lround(595.28 * 1968 / 841.89));
+    const struct {
+        std::string options;
+        int sheets;
+        int width, height;  // of every sheet's dots but the ones a flow leaves
+        std::string warning;
+    } cases[] = {
+        {"", 2, shrunkWidth, 1968, "shrunk to 94 % to fit the page length"},
+        {"--scaling fit", 2, shrunkWidth, 1968, ""},
+        {"--scaling fill", 2, 1440, 1968, ""},
+        {"--scaling none", 4, 1440, 1968, "shrunk to 97 % to fit the printable width"},
+    };
+    for (const auto& c : cases) {
+        const auto run = runPinprint("print " + dir + "/a4.pdf " + c.options + " -o " + dir +
+                                     "/out.prn");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, c.warning.empty() ? ""
+                                             : "pinprint: warning: " + dir + "/a4.pdf: page 1: " +
+                                                   c.warning + "\n");
+        const auto printed = readBack(dir + "/out.prn", false, false);
+        ASSERT_EQ(printed.error, "");
+        EXPECT_EQ(printed.pages, c.sheets) << c.options;
+        const auto extents = pageExtents(printed.dots);
+        ASSERT_EQ(extents.size(), std::size_t(c.sheets)) << c.options;
+        // A page that fits shows its bottom edge on the sheet's last rows; filled, its
+        // middle reaches the bottom and its top and bottom edges are cut off.
+        const int step = c.sheets / 2;
+        for (int sheet = 0; sheet < c.sheets; sheet += step) {
+            EXPECT_EQ(extents[sheet].first + 1, c.width) << c.options << " sheet " << sheet;
+            EXPECT_GE(extents[sheet].second + 1, c.height - 24) << c.options;
+            EXPECT_LE(extents[sheet].second + 1, c.height) << c.options;
+        }
+        const bool cutOff = c.options == "--scaling fill";
+        EXPECT_EQ(printed.dots.count({100, 0, 0}), cutOff ? 0u : 1u) << c.options;
+    }
+
+    // With a page length the paper is that long: 297 mm holds A4 shrunk to the width.
+    const auto run = runPinprint("print " + dir + "/a4.pdf --page-length 297mm -o " + dir +
+                                 "/out.prn");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto printed = readBack(dir + "/out.prn", false, false);
+    ASSERT_EQ(printed.error, "");
+    // 297 mm is 2104.72 units: the second page starts 2105 down, and ends before 4209.
+    EXPECT_EQ(printed.dots.count({100, 0, 0}), 1u);
+    EXPECT_EQ(printed.dots.count({100, 2105, 0}), 1u);
+    EXPECT_LT(std::get<1>(*printed.dots.rbegin()), 4209);
+}
+
 TEST(PrintCommand, ContinuousFormsDoNotDriftOverManyPages) {
     const std::string dir = scratchDirectory("print-page-length");
     // 300 labels, each one dot at the top left; 70 mm at 180 units an inch is 496.06 units.

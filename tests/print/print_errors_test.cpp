@@ -85,6 +85,8 @@ TEST(PrintErrors, EveryBadInputIsOneLineAndTheOutputStaysAsItWas) {
          "good.pbm: image 1: at --scale 30 the image is 1920 dots wide, more than the printable "
          "1440"},
         {"good.pbm --dither dots", "--dither dots: choose fs, ordered or threshold"},
+        {"good.pbm --scaling stretch", "--scaling stretch: choose auto, fit, fill or none"},
+        {"good.pbm --scale 1 --scaling fit", "--scale excludes --scaling (see --help)"},
         {"good.pbm --page-length 0mm",
          "--page-length 0mm: the length must be above 0 and at most 100in"},
         {"good.pbm --pages 3-1", "--pages 3-1: a range ends before it starts or has no valid end"},
