@@ -60,8 +60,8 @@ int runPreview(const PreviewOptions& options) {
     request.render.strictRelativeFeed = options.strictEscP2;
     if (!options.pageLength.empty()) {
         std::string error;
-        request.render.pageLength =
-            preview::parsePageLength(options.pageLength, grid->grid, &error);
+        request.render.pageLength = preview::parsePageLength(options.pageLength, grid->grid, &error,
+                                                             &request.render.pageLengthNanometres);
         if (!request.render.pageLength) {
             report("--page-length: " + error);
             return kExitBadInput;

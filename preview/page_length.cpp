@@ -1,6 +1,6 @@
-// Page lengths as users give them: "11in", "297mm", or dots of the grid ("1980").
-#include <cmath>
-#include <cstdlib>
+// Page lengths as users give them: "11in", "8.5in", "297mm", "21cm" (at most three
+// decimals), or dots of the grid ("1980"), the same lengths pinprint print takes.
+#include <cctype>
 
 #include "preview/preview.hpp"
 #include "preview/units.hpp"
@@ -9,32 +9,49 @@ namespace preview {
 
 namespace {
 
-constexpr double kMillimetresPerInch = 25.4;
+constexpr std::int64_t kNanometresPerInch = 25'400'000;
 
 }  // namespace
 
 std::optional<std::int64_t> parsePageLength(const std::string& text, const Grid& grid,
-                                            std::string* error) {
-    std::string number = text;
-    double unitsPerCount = static_cast<double>(kUnitsPerInch) / grid.verticalDpi;
-    if (text.ends_with("in")) {
-        number = text.substr(0, text.size() - 2);
-        unitsPerCount = kUnitsPerInch;
-    } else if (text.ends_with("mm")) {
-        number = text.substr(0, text.size() - 2);
-        unitsPerCount = kUnitsPerInch / kMillimetresPerInch;
+                                            std::string* error, std::int64_t* nanometres) {
+    const std::string usage = "page length " + text +
+                              ": give inches (11in), millimetres (297mm) or dots of the grid "
+                              "(1980), with at most three decimals";
+    std::size_t at = 0;
+    std::int64_t thousandths = 0;
+    int decimals = -1;  // -1 until the decimal point
+    for (; at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) ||
+                                (text[at] == '.' && decimals < 0));
+         ++at) {
+        if (text[at] == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (decimals == 3 || thousandths > 1'000'000'000) {
+            *error = usage;
+            return std::nullopt;
+        }
+        thousandths = thousandths * 10 + (text[at] - '0');
+        if (decimals >= 0) ++decimals;
     }
-    char* end = nullptr;
-    const double count = number.empty() ? 0 : std::strtod(number.c_str(), &end);
-    const bool wellFormed = !number.empty() && end == number.c_str() + number.size() &&
-                            number.find_first_not_of("0123456789.") == std::string::npos;
-    if (!wellFormed) {
-        *error = "page length " + text +
-                 ": give inches (11in), millimetres (297mm) or dots of the grid (1980)";
+    for (int d = decimals < 0 ? 0 : decimals; d < 3; ++d) thousandths *= 10;
+    const std::string unit = text.substr(at);
+    std::int64_t perUnit = 0;  // nanometres; 0 for dots
+    if (unit == "in") perUnit = kNanometresPerInch;
+    if (unit == "mm") perUnit = 1'000'000;
+    if (unit == "cm") perUnit = 10'000'000;
+    if (at == 0 || (perUnit == 0 && !unit.empty())) {
+        *error = usage;
         return std::nullopt;
     }
-    const double units = std::round(count * unitsPerCount);
-    const double rows = units * grid.verticalDpi / kUnitsPerInch;
+    // Rounded to the nearest 1/21600 inch; a length in dots is exact in the grid's rows.
+    const std::int64_t exact = thousandths * perUnit / 1000;
+    const std::int64_t units =
+        perUnit != 0
+            ? (exact * kUnitsPerInch + kNanometresPerInch / 2) / kNanometresPerInch
+            : (thousandths * kUnitsPerInch + 500 * grid.verticalDpi) / (1000 * grid.verticalDpi);
+    const double rows = static_cast<double>(units) * grid.verticalDpi / kUnitsPerInch;
     if (rows < 1 || rows > kMaxPictureHeight ||
         rows * kDefaultPaperInches * grid.horizontalDpi > static_cast<double>(kMaxPictureDots)) {
         *error = "page length " + text + " is " +
@@ -43,7 +60,8 @@ std::optional<std::int64_t> parsePageLength(const std::string& text, const Grid&
                                  " rows, " + std::to_string(kMaxPictureDots) + " dots)");
         return std::nullopt;
     }
-    return static_cast<std::int64_t>(units);
+    if (nanometres != nullptr) *nanometres = perUnit != 0 ? exact : 0;
+    return units;
 }
 
 }  // namespace preview

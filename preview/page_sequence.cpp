@@ -10,8 +10,20 @@ PageSequence::PageSequence(const RenderOptions& options, const PageSink& onPage,
       diagnostics_(diagnostics),
       verticalDpi_(options.grid.verticalDpi),
       cutLength_(options.pageLength),
+      cutNanometres_(options.pageLengthNanometres),
+      feedUnit_(inchOver(options.grid.pins >= 24 ? 180 : 216)),
       paperWidth_(kDefaultPaperInches * options.grid.horizontalDpi),
       canvas_(paperWidth_) {}
+
+Units PageSequence::cutBottom() const {
+    if (cutNanometres_ == 0) return (cuts_ + 1) * *cutLength_;
+    // k lengths in feed units, to the nearest: what a stream carrying the fractions sends.
+    constexpr std::int64_t kNanometresPerInch = 25'400'000;
+    const std::int64_t perInch = kUnitsPerInch / feedUnit_;
+    const std::int64_t feeds =
+        ((cuts_ + 1) * cutNanometres_ * perInch + kNanometresPerInch / 2) / kNanometresPerInch;
+    return feeds * feedUnit_;
+}
 
 bool PageSequence::checkLength(std::int64_t rows, std::size_t offset) {
     const std::uint64_t width = std::max(paperWidth_, canvas_.inkRight());
@@ -27,13 +39,14 @@ bool PageSequence::moveTo(Units position, std::size_t offset) {
     if (position != y_) begun_ = true;
     y_ = position;
     if (cutLength_) {
-        while (y_ >= top_ + *cutLength_) {
+        while (y_ >= cutBottom()) {
             // The length fits the paper's width, but ink far right may have widened the page.
-            const std::int64_t rows = rowOf(top_ + *cutLength_);
+            const std::int64_t rows = rowOf(cutBottom());
             if (!checkLength(rows, offset) || !emit(static_cast<std::uint32_t>(rows), offset)) {
                 return false;
             }
-            top_ += *cutLength_;
+            top_ = cutBottom();
+            ++cuts_;
             topRow_ = dotAt(top_, verticalDpi_);
             // A page the head only passed over exists; one it merely reached does not yet.
             begun_ = y_ > top_ || canvas_.holdsInk();
@@ -50,14 +63,19 @@ bool PageSequence::moveTo(Units position, std::size_t offset) {
 bool PageSequence::formFeed(std::size_t offset) {
     std::int64_t height = std::max<std::int64_t>(usedRows_, canvas_.inkBottom());
     if (cutLength_) {
-        height = rowOf(top_ + *cutLength_);
+        height = rowOf(cutBottom());
     } else if (formLength_) {
         height = std::max(height, rowOf(top_ + *formLength_));
     }
     if (!checkLength(height, offset) || !emit(static_cast<std::uint32_t>(height), offset)) {
         return false;
     }
-    top_ = cutLength_ ? top_ + *cutLength_ : y_;
+    if (cutLength_) {
+        top_ = cutBottom();
+        ++cuts_;
+    } else {
+        top_ = y_;
+    }
     y_ = top_;
     topRow_ = dotAt(top_, verticalDpi_);
     begun_ = canvas_.holdsInk();
@@ -67,7 +85,7 @@ bool PageSequence::formFeed(std::size_t offset) {
 bool PageSequence::finish(std::size_t offset) {
     if (!begun_ && !canvas_.holdsInk()) return true;
     std::int64_t height = std::max<std::int64_t>(usedRows_, canvas_.inkBottom());
-    if (cutLength_) height = rowOf(top_ + *cutLength_);
+    if (cutLength_) height = rowOf(cutBottom());
     return checkLength(height, offset) && emit(static_cast<std::uint32_t>(height), offset);
 }
 

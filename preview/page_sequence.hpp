@@ -50,12 +50,17 @@ class PageSequence {
 
   private:
     bool emit(std::uint32_t height, std::size_t offset);
+    // Where the current page of the cut length ends, down the paper.
+    Units cutBottom() const;
     bool checkLength(std::int64_t rows, std::size_t offset);
 
     const PageSink& onPage_;
     Diagnostics& diagnostics_;
     std::uint32_t verticalDpi_;
     std::optional<Units> cutLength_;
+    std::int64_t cutNanometres_;  // the cut length exactly, when it is given so; else 0
+    Units feedUnit_;              // the unit of ESC J, to which exact cuts are rounded
+    std::int64_t cuts_ = 0;       // pages of the cut length ended
     std::optional<Units> formLength_;
     std::uint32_t paperWidth_;
     PageCanvas canvas_;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "preview/file_bytes.hpp"
+#include "preview/stream_kind.hpp"
 #include "preview/preview.hpp"
 #include "preview/staged_file.hpp"
 
@@ -95,6 +96,10 @@ PreviewOutcome previewFile(const PreviewRequest& request) {
     std::string reason;
     if (!readFileBytes(request.input, kMaxStreamBytes, &stream, &reason)) {
         outcome.error = request.input + ": cannot read the stream: " + reason;
+        return outcome;
+    }
+    if (const std::string kind = notAPrintStream(stream); !kind.empty()) {
+        outcome.error = request.input + ": " + kind;
         return outcome;
     }
     PageFiles files(request, PictureOptions{*format, request.plane});

@@ -35,7 +35,7 @@ class PictureRows : public ColourRows {
   private:
     const image::InputFile& file_;
     const image::Picture& picture_;
-    std::unique_ptr<image::RowReader> grey_;  // an image's lightness, for one ink
+    std::unique_ptr<image::RowReader> grey_;       // an image's lightness, for one ink
     std::unique_ptr<image::RowReader> uncropped_;  // what `fill` cuts to the paper
     std::unique_ptr<image::RowReader> rows_;       // resized image, or rendered PDF page
     image::Halftoner halftoner_;

@@ -41,8 +41,8 @@ struct Scale {
 Scale scaleToPaper(double w, double h, Scaling scaling, const PrinterGeometry& printer,
                    double slack) {
     const double byWidth = printer.width / w;
-    const double byLength = printer.length > 0 ? printer.length / h
-                                               : std::numeric_limits<double>::infinity();
+    const double byLength =
+        printer.length > 0 ? printer.length / h : std::numeric_limits<double>::infinity();
     Scale scale;
     switch (scaling) {
         case Scaling::none:
@@ -54,7 +54,8 @@ Scale scaleToPaper(double w, double h, Scaling scaling, const PrinterGeometry& p
             }
             break;
         case Scaling::fit:
-            scale = byWidth <= byLength ? Scale{byWidth, true, false} : Scale{byLength, false, true};
+            scale =
+                byWidth <= byLength ? Scale{byWidth, true, false} : Scale{byLength, false, true};
             break;
         case Scaling::fill:
             // Without a page length there is nothing to fill but the width.

@@ -268,7 +268,8 @@ JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
                 page.number = number;
                 const image::PdfPageSize size = file.pdf()->pageSize(number - 1, &error);
                 if (!error.empty()) return badInput(file.message(error));
-                const auto pagePlaced = placePdfPage(size, options.placement, geometry->printer, &error);
+                const auto pagePlaced =
+                    placePdfPage(size, options.placement, geometry->printer, &error);
                 if (!pagePlaced) return badInput(file.message(page, error));
                 if (pages) *pages += static_cast<int>(pagesFor(pagePlaced->height, *geometry));
             }

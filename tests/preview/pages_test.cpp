@@ -96,15 +96,24 @@ TEST(Pages, PageLengthsAsUsersWriteThem) {
     const struct {
         const char* text;
         std::int64_t units;  // 1/21600 inch
-    } good[] = {{"11in", 11 * 21600},
-                {"8.5in", 8 * 21600 + 10800},
-                {"254mm", 10 * 21600},
-                {"1980", 1980 * 120}};
+        std::int64_t nanometres;
+    } good[] = {{"11in", 11 * 21600, 279'400'000},
+                {"8.5in", 8 * 21600 + 10800, 215'900'000},
+                {"254mm", 10 * 21600, 254'000'000},
+                {"297mm", 252567, 297'000'000},  // 252566.93
+                {"2.54cm", 21600, 25'400'000},
+                {"0.15mm", 128, 150'000},  // 127.56: just over a dot
+                {"1980", 1980 * 120, 0},
+                {"1980.5", 1980 * 120 + 60, 0}};
     for (const auto& c : good) {
         std::string error;
-        EXPECT_EQ(preview::parsePageLength(c.text, grid, &error), c.units) << c.text << error;
+        std::int64_t nanometres = -1;
+        EXPECT_EQ(preview::parsePageLength(c.text, grid, &error, &nanometres), c.units)
+            << c.text << error;
+        EXPECT_EQ(nanometres, c.nanometres) << c.text;
     }
-    for (const char* bad : {"", "in", "11ft", "-3in", "0mm", "1e3in", "9999in"}) {
+    for (const char* bad :
+         {"", "in", "11ft", "-3in", "0mm", "1e3in", "9999in", "11.0001in", "1.2.3in", "11 in"}) {
         std::string error;
         EXPECT_FALSE(preview::parsePageLength(bad, grid, &error)) << bad;
         EXPECT_NE(error.find("page length"), std::string::npos) << bad;

@@ -86,6 +86,9 @@ TEST(PreviewCommand, BadInputIsOneLineAndExitCodeTwoAndLeavesTheOutputAsItWas) {
         return asString(far + topDot());
     }());
     writeFile(dir + "/bad.toml", "resolution = [180]\npins = 24\n");
+    // Not streams, whatever ESC bytes follow their first bytes.
+    writeFile(dir + "/photo.jpg", "\xFF\xD8\xFF\xE0" + asString(topDot()));
+    writeFile(dir + "/notes.txt", "Dear Sir,\n\tthe ESC key is broken.\n");
     writeFile(dir + "/keep.png", "keep me");
     const std::string in = dir + "/in.prn";
     const std::string out = " -o " + dir + "/keep.png";
@@ -116,6 +119,16 @@ TEST(PreviewCommand, BadInputIsOneLineAndExitCodeTwoAndLeavesTheOutputAsItWas) {
         {"preview " + dir + "/empty.prn" + out,
          "pinprint: " + dir + "/empty.prn: the stream prints nothing"},
         {"preview " + dir + "/far.prn" + out, "pinprint: " + dir + "/far.prn: byte "},
+        {"preview " + dir + "/photo.jpg" + out,
+         "pinprint: " + dir +
+             "/photo.jpg: a JPEG picture, not an ESC/P print stream; print it with pinprint "
+             "print\n"},
+        {"preview " + dir + "/notes.txt" + out,
+         "pinprint: " + dir +
+             "/notes.txt: text with no ESC in its first 34 bytes, not an ESC/P print stream; "
+             "print it with pinprint text\n"},
+        {"preview - < " + dir + "/photo.jpg" + out,
+         "pinprint: -: a JPEG picture, not an ESC/P print stream"},
     };
     for (const auto& c : cases) {
         const auto run = runPinprint(c.arguments);
@@ -124,9 +137,49 @@ TEST(PreviewCommand, BadInputIsOneLineAndExitCodeTwoAndLeavesTheOutputAsItWas) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(readFile(dir + "/keep.png"), "keep me");
     }
-    EXPECT_EQ(filesIn(dir),
-              (std::vector<std::string>{"bad.toml", "empty.prn", "far.prn", "in.prn", "keep.png"}))
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"bad.toml", "empty.prn", "far.prn", "in.prn",
+                                                      "keep.png", "notes.txt", "photo.jpg"}))
         << "no temporary file is left behind";
+}
+
+TEST(PreviewCommand, TextIsAStreamOnlyWithAnEscapeInItsFirst4096Bytes) {
+    const std::string dir = scratchDirectory("preview-cli-text");
+    const Bytes stream = bytes({ESC, '@'}) + topDot();
+    writeFile(dir + "/inside.prn", std::string(4095, 'a') + asString(stream));
+    writeFile(dir + "/beyond.prn", std::string(4096, 'a') + asString(stream));
+    auto run = runPinprint("preview " + dir + "/inside.prn -o " + dir + "/inside.pbm");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    run = runPinprint("preview " + dir + "/beyond.prn -o " + dir + "/beyond.pbm");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("text with no ESC in its first 4096 bytes"), std::string::npos)
+        << run.err;
+}
+
+TEST(PreviewCommand, CutsContinuousFormsWherePrintEndedTheirPages) {
+    // 70 mm is 496.06 units of 1/180 in: print ends label k at round(k x 496.06) units, and
+    // the preview cut there must put every label's dot on the top row of a page of its own.
+    const std::string dir = scratchDirectory("preview-cli-forms");
+    std::string labels;
+    const std::string dot = "P1 8 1 1 0 0 0 0 0 0 0\n";
+    for (int i = 0; i < 40; ++i) labels += dot;
+    writeFile(dir + "/labels.pbm", labels);
+    for (const char* length : {"70mm", "297mm"}) {
+        auto run = runPinprint("print " + dir + "/labels.pbm --scale 1 --page-length " + length +
+                               " -o " + dir + "/labels.prn");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        fs::remove_all(dir + "/pages");
+        fs::create_directory(dir + "/pages");
+        run = runPinprint("preview " + dir + "/labels.prn --page-length " + length + " -o " + dir +
+                          "/pages/label.pbm");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_EQ(filesIn(dir + "/pages").size(), 40u) << length;
+        for (int page = 1; page <= 40; ++page) {
+            const std::string picture =
+                readFile(dir + "/pages/label-" + std::to_string(page) + ".pbm");
+            const std::size_t pixels = picture.find('\n', 3) + 1;  // after "P4\nW H\n"
+            EXPECT_EQ(picture[pixels], '\x80') << length << " page " << page;
+        }
+    }
 }
 
 TEST(PreviewCommand, WarningsNameTheFileAndByteAndThePictureIsStillWritten) {

@@ -254,12 +254,12 @@ TEST(PrintCommand, ScalingPrintsEachPageOnOneSheetUnlessToldNone) {
         {"--scaling none", 4, 1440, 1968, "shrunk to 97 % to fit the printable width"},
     };
     for (const auto& c : cases) {
-        const auto run = runPinprint("print " + dir + "/a4.pdf " + c.options + " -o " + dir +
-                                     "/out.prn");
+        const auto run =
+            runPinprint("print " + dir + "/a4.pdf " + c.options + " -o " + dir + "/out.prn");
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, c.warning.empty() ? ""
-                                             : "pinprint: warning: " + dir + "/a4.pdf: page 1: " +
-                                                   c.warning + "\n");
+                                             : "pinprint: warning: " + dir +
+                                                   "/a4.pdf: page 1: " + c.warning + "\n");
         const auto printed = readBack(dir + "/out.prn", false, false);
         ASSERT_EQ(printed.error, "");
         EXPECT_EQ(printed.pages, c.sheets) << c.options;
@@ -278,8 +278,8 @@ TEST(PrintCommand, ScalingPrintsEachPageOnOneSheetUnlessToldNone) {
     }
 
     // With a page length the paper is that long: 297 mm holds A4 shrunk to the width.
-    const auto run = runPinprint("print " + dir + "/a4.pdf --page-length 297mm -o " + dir +
-                                 "/out.prn");
+    const auto run =
+        runPinprint("print " + dir + "/a4.pdf --page-length 297mm -o " + dir + "/out.prn");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto printed = readBack(dir + "/out.prn", false, false);
     ASSERT_EQ(printed.error, "");
