@@ -7,6 +7,7 @@
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
 #include "host/job/job_runner.hpp"
+#include "host/job/page_length.hpp"
 #include "host/runtime/whole_file.hpp"
 #include "host/text/text_job.hpp"
 
@@ -20,12 +21,58 @@ struct TextOptions {
     bool justify = false;
     bool fixedPitch = false;
     bool noFormFeed = false;
+    std::string pageLength;
+    int cpi = 0;
+    int lpi = 0;
+    std::vector<std::string> margins;  // top, right, bottom, left as CSS gives them
 };
+
+// --margins: one length for all four, two for top and bottom then the sides, or four from
+// the top clockwise. False after reporting a bad one.
+bool parseMargins(const std::vector<std::string>& given, host::TextPageOptions* page) {
+    if (given.empty()) return true;
+    if (given.size() != 1 && given.size() != 2 && given.size() != 4) {
+        reportError(
+            "--margins: give one length, two (top and bottom, then the sides) or four "
+            "(top, right, bottom, left)");
+        return false;
+    }
+    std::uint32_t points[4];
+    for (std::size_t side = 0; side < 4; ++side) {
+        const std::string& text = given[given.size() == 4 ? side : side % given.size()];
+        std::string error;
+        const auto nanometres = host::parseLengthNanometres(text, "--margins", &error);
+        if (!nanometres) {
+            reportError(error);
+            return false;
+        }
+        // To the nearest point, as CUPS gives its margins.
+        points[side] = static_cast<std::uint32_t>(
+            (*nanometres * 72 + host::kNanometresPerInch / 2) / host::kNanometresPerInch);
+    }
+    page->topMarginPoints = points[0];
+    page->rightMarginPoints = points[1];
+    page->bottomMarginPoints = points[2];
+    page->leftMarginPoints = points[3];
+    return true;
+}
 
 int runText(const TextOptions& options) {
     host::JobRunnerOptions runnerOptions;
     if (!cli::runnerOptions(options.job, &runnerOptions)) return kExitBadInput;
     runnerOptions.formFeed = !options.noFormFeed;
+    host::TextPageOptions page;
+    page.charactersPerInch = options.cpi;
+    page.linesPerInch = options.lpi;
+    if (!parseMargins(options.margins, &page)) return kExitBadInput;
+    if (!options.pageLength.empty()) {
+        std::string error;
+        page.paperLength = host::parsePageLength(options.pageLength, &error);
+        if (!page.paperLength) {
+            reportError(error);
+            return kExitBadInput;
+        }
+    }
     host::JobRunner runner(runnerOptions);
     host::JobReport report;
     if (!runner.prepare(&report)) return reportJob(report);
@@ -40,6 +87,7 @@ int runText(const TextOptions& options) {
         jobOptions.inputName = options.file;
         jobOptions.justify = options.justify;
         jobOptions.fixedPitch = options.fixedPitch;
+        jobOptions.page = page;
         jobOptions.formFeed = context.options.formFeed;
         jobOptions.retry = context.options.retry;
         return host::printText(context.host, context.profile, text, jobOptions, &context.warnings);
@@ -59,6 +107,17 @@ void addTextCommand(CLI::App& app, std::function<int()>& selected) {
     command->add_flag("--fixed-pitch", options->fixedPitch,
                       "Print in the fixed pitch even where the profile has a width table");
     command->add_flag("--no-form-feed", options->noFormFeed, "Do not eject the last page");
+    command->add_option("--page-length", options->pageLength,
+                        "Paper of this length (11in, 297mm): each page ends by feeding the rest");
+    command->add_option("--cpi", options->cpi, "Fixed pitch: 10, 12 or 15 characters an inch")
+        ->check(CLI::IsMember({10, 12, 15}));
+    command->add_option("--lpi", options->lpi, "Lines an inch (default 6), kept exact")
+        ->check(CLI::Range(1, 216));
+    command
+        ->add_option("--margins", options->margins,
+                     "TOP[,RIGHT,BOTTOM,LEFT] lengths (0.5in, 10mm); the left in whole columns")
+        ->delimiter(',')
+        ->expected(1, 4);
     command->final_callback(
         [options, &selected] { selected = [options] { return runText(*options); }; });
 }

@@ -1,8 +1,10 @@
 // texttopinprint: the CUPS filter for text/plain jobs. The text prints in the printer's own
 // fonts through the text job, with the profile the queue's PPD names for the chosen
-// resolution, and the cpi, lpi, page-left, page-right and wrap options of CUPS's text
-// filter where the printer can do them. It makes the job's copies itself. SIGTERM (a
-// cancelled job) ends the job after the line being printed and ejects its page.
+// resolution, on the paper of its PageSize, at 10 characters an inch, and the cpi, lpi,
+// page-left, page-right, page-top, page-bottom, prettyprint (proportional and justified)
+// and wrap options of CUPS's text filter where the printer can do them. It makes the job's copies
+// itself. SIGTERM (a cancelled job) ends the job after the line being printed and ejects its page.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,32 @@ host::TextPageOptions pageOptions(const filter::FilterArguments& arguments) {
     };
     page.leftMarginPoints = margin("page-left");
     page.rightMarginPoints = margin("page-right");
+    page.topMarginPoints = margin("page-top");
+    page.bottomMarginPoints = margin("page-bottom");
     return page;
+}
+
+// The paper the queue holds: the PageSize chosen (or PageRegion, or media naming one of the
+// PPD's sizes), else the PPD's default, as long and as wide as its *PaperDimension.
+void choosePaper(const filter::FilterArguments& arguments, const host::PpdProfiles& ppd,
+                 host::TextPageOptions* page) {
+    std::optional<host::PpdProfiles::PaperSize> size;
+    for (const char* name : {"PageSize", "PageRegion", "media"}) {
+        const auto choice = arguments.options.find(name);
+        if (choice == arguments.options.end() || size) continue;
+        size = ppd.paperSize(choice->second);
+        if (!size) {
+            filter::logLine("WARNING", std::string(name) + "=" + choice->second +
+                                           ": the PPD has no such paper; its default prints");
+        }
+    }
+    if (!size) size = ppd.paperSize("");
+    if (!size) return;  // a PPD without sizes: the profile's page
+    constexpr double kNanometresPerPoint = host::kNanometresPerInch / 72.0;
+    page->paperLength = host::PageLength{static_cast<std::uint64_t>(
+        std::min(size->lengthPoints, kMostMarginPoints) * kNanometresPerPoint + 0.5)};
+    page->paperWidthPoints =
+        static_cast<std::uint32_t>(std::min(size->widthPoints, kMostMarginPoints) + 0.5);
 }
 
 int run(const filter::FilterArguments& arguments) {
@@ -55,6 +82,15 @@ int run(const filter::FilterArguments& arguments) {
             options.retry = context.options.retry;
             options.wrap = filter::booleanOption(arguments, "wrap").value_or(true);
             options.page = pageOptions(arguments);
+            choosePaper(arguments, *ppd, &options.page);
+            // Fixed pitch, 10 an inch unless cpi says otherwise, so that columns line up;
+            // prettyprint asks for the proportional font, justified.
+            if (filter::booleanOption(arguments, "prettyprint").value_or(false) &&
+                options.page.charactersPerInch == 0 && !context.profile.text.widthTable.empty()) {
+                options.justify = true;
+            } else if (options.page.charactersPerInch == 0) {
+                options.page.charactersPerInch = 10;
+            }
             options.stopRequested = host::stopSignalled;
             // The PPDs say cupsManualCopies: each copy starts on a page of its own.
             host::JobOutcome outcome;

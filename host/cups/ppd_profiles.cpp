@@ -10,6 +10,30 @@ namespace {
 
 constexpr std::string_view kKeyword = "*pinprintProfile";
 constexpr std::string_view kDefaultResolution = "*DefaultResolution:";
+constexpr std::string_view kDefaultPageSize = "*DefaultPageSize:";
+constexpr std::string_view kPaperDimension = "*PaperDimension ";
+
+std::string trimmed(std::string value) {
+    value.erase(0, value.find_first_not_of(' '));
+    value.erase(value.find_last_not_of(' ') + 1);
+    return value;
+}
+
+// `*PaperDimension A4/A4: "595 842"`: the size's keyword and its width and length.
+void readPaperDimension(std::string_view line,
+                        std::map<std::string, PpdProfiles::PaperSize>* sizes) {
+    line.remove_prefix(kPaperDimension.size());
+    const std::size_t colon = line.find(':');
+    const std::size_t open = line.find('"');
+    if (colon == std::string_view::npos || open == std::string_view::npos || open < colon) return;
+    const std::string keyword(line.substr(0, std::min(line.find('/'), colon)));
+    PpdProfiles::PaperSize size;
+    std::istringstream numbers{std::string(line.substr(open + 1))};
+    if (numbers >> size.widthPoints >> size.lengthPoints && size.widthPoints > 0 &&
+        size.lengthPoints > 0) {
+        (*sizes)[keyword] = size;
+    }
+}
 
 // The quoted value of a PPD line `*KEY[ OPTION]: "VALUE"`, and its option keyword.
 bool splitLine(std::string_view line, std::string* option, std::string* value) {
@@ -40,6 +64,14 @@ PpdProfiles PpdProfiles::parse(const std::string& text) {
             value.erase(0, value.find_first_not_of(' '));
             value.erase(value.find_last_not_of(' ') + 1);
             profiles.defaultResolution_ = value;
+            continue;
+        }
+        if (line.compare(0, kDefaultPageSize.size(), kDefaultPageSize) == 0) {
+            profiles.defaultPageSize_ = trimmed(line.substr(kDefaultPageSize.size()));
+            continue;
+        }
+        if (line.compare(0, kPaperDimension.size(), kPaperDimension) == 0) {
+            readPaperDimension(line, &profiles.paperSizes_);
             continue;
         }
         if (line.compare(0, kKeyword.size(), kKeyword) != 0) continue;
@@ -74,6 +106,12 @@ std::optional<PpdProfiles> PpdProfiles::read(const std::string& path, std::strin
         return std::nullopt;
     }
     return profiles;
+}
+
+std::optional<PpdProfiles::PaperSize> PpdProfiles::paperSize(const std::string& choice) const {
+    const auto found = paperSizes_.find(choice.empty() ? defaultPageSize_ : choice);
+    if (found == paperSizes_.end()) return std::nullopt;
+    return found->second;
 }
 
 std::string PpdProfiles::forResolution(const std::string& choice) const {

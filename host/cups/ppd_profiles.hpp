@@ -29,11 +29,21 @@ class PpdProfiles {
     // offers, when it has none for the format.
     std::optional<std::string> forRaster(const RasterFormat& format, std::string* error) const;
 
+    // The paper of a PageSize choice ("A4"; empty for the PPD's default) in points, from its
+    // *PaperDimension line; nothing when the PPD has no such size.
+    struct PaperSize {
+        double widthPoints = 0;
+        double lengthPoints = 0;
+    };
+    std::optional<PaperSize> paperSize(const std::string& choice) const;
+
   private:
     std::string path_;
     std::string default_;
     std::string defaultResolution_;
     std::map<std::string, std::string> byChoice_;  // "180x180dpi.Gray" -> "lq-180"
+    std::string defaultPageSize_;
+    std::map<std::string, PaperSize> paperSizes_;  // "A4" -> 595 x 842
 };
 
 }  // namespace host

@@ -17,7 +17,7 @@
 #include "host/image/colour_separation.hpp"
 #include "host/image/page_ranges.hpp"
 #include "host/job/job_runner.hpp"
-#include "host/print/page_length.hpp"
+#include "host/job/page_length.hpp"
 #include "host/print/placement.hpp"
 
 namespace host {

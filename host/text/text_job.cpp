@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/frame/host_interface.hpp"
+#include "host/job/page_length.hpp"
 #include "host/job/paper_feed.hpp"
 #include "host/text/text_encoding.hpp"
 #include "host/text/text_layout.hpp"
@@ -104,11 +105,14 @@ class PrinterDataBlock {
 };
 
 // Lines, pages and paper motion: a line end is a CR, and the feed of line ends and blank
-// lines adds up until the next line prints, going out as few ESC J as carry it.
+// lines adds up until the next line prints, going out as few ESC J as carry it. A page ends
+// with a form feed, or on paper of a given length by feeding the rest of it.
 class TextPrinter {
   public:
     TextPrinter(Host& host, const TextSetup& setup, const TextJobOptions& options)
-        : stream_(host, options.retry), setup_(setup), formFeedAtEnd_(options.formFeed) {}
+        : stream_(host, options.retry), setup_(setup), formFeedAtEnd_(options.formFeed) {
+        if (setup.paperLength) feeder_.emplace(*setup.paperLength, setup.feedPerInch);
+    }
 
     bool open() { return stream_.write(setup_.opening); }
 
@@ -118,11 +122,13 @@ class TextPrinter {
         if (setup_.linesPerPage > 0 && linesOnPage_ == setup_.linesPerPage && !pageBreak()) {
             return false;
         }
+        if (linesOnPage_ == 0) pendingFeed_ += setup_.topMargin;
         bool started = false;
         for (const TextLine* line : strikes) {
             if (line->pieces.empty()) continue;
             if (!started) {
                 if (!stream_.write(feedCommands(pendingFeed_))) return false;
+                fedOnPage_ += pendingFeed_;
                 pendingFeed_ = 0;
             } else if (!stream_.flushLine() || !stream_.write(kToLeftMargin)) {
                 return false;
@@ -135,7 +141,7 @@ class TextPrinter {
         }
         if (started && !stream_.write(kCarriageReturn)) return false;
         printedOnPage_ = printedOnPage_ || started;
-        pendingFeed_ += setup_.feedPerLine;
+        pendingFeed_ += setup_.feedAfterLine(linesOnPage_);
         ++linesOnPage_;
         return true;
     }
@@ -144,7 +150,10 @@ class TextPrinter {
         pendingFeed_ = 0;
         linesOnPage_ = 0;
         printedOnPage_ = false;
-        return stream_.write(kFormFeed);
+        if (!feeder_) return stream_.write(kFormFeed);
+        const std::uint64_t rest = feeder_->endPage(fedOnPage_);
+        fedOnPage_ = 0;
+        return stream_.write(feedCommands(static_cast<std::uint32_t>(rest)));
     }
 
     bool close() {
@@ -166,7 +175,9 @@ class TextPrinter {
     TextStream stream_;
     const TextSetup& setup_;
     bool formFeedAtEnd_;
+    std::optional<FormFeeder> feeder_;  // ends pages of a given paper length
     std::uint32_t pendingFeed_ = 0;
+    std::uint64_t fedOnPage_ = 0;  // units sent since the page's top
     int linesOnPage_ = 0;
     bool printedOnPage_ = false;
 };

@@ -62,24 +62,56 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch, 
         return std::nullopt;
     }
     setup.lineWidth = std::uint32_t{profile.width} * text.widthUnit / profile.resolution[0];
+    if (page.paperWidthPoints != 0) {
+        setup.lineWidth = std::min<std::uint32_t>(
+            setup.lineWidth, page.paperWidthPoints * text.widthUnit / kPointsPerInch);
+    }
     setup.proportional = !text.widthTable.empty() && !fixedPitch;
     const std::uint32_t feedPerInch = feedUnitsPerInch(profile);
-    int linesPerInch = kLinesPerInch;
+    setup.feedPerInch = feedPerInch;
     if (page.linesPerInch != 0) {
-        if (page.linesPerInch > 0 && feedPerInch % page.linesPerInch == 0) {
-            linesPerInch = page.linesPerInch;
+        if (page.linesPerInch > 0 && std::uint32_t(page.linesPerInch) <= feedPerInch) {
+            setup.linesPerInch = page.linesPerInch;
         } else {
             note("lpi " + std::to_string(page.linesPerInch) + ": the paper feeds in 1/" +
-                 std::to_string(feedPerInch) + " in, which that spacing does not divide; " +
+                 std::to_string(feedPerInch) + " in, at most that many lines an inch; " +
                  std::to_string(kLinesPerInch) + " lines an inch print");
         }
     }
-    setup.feedPerLine = feedPerInch / static_cast<std::uint32_t>(linesPerInch);
-    if (profile.resolution[1] != 0) {
-        const std::uint32_t lines = std::uint32_t{profile.height} *
-                                    static_cast<std::uint32_t>(linesPerInch) /
-                                    profile.resolution[1];
-        setup.linesPerPage = lines <= kMostPageLines ? static_cast<int>(lines) : 0;
+    const auto linesPerInch = static_cast<std::uint64_t>(setup.linesPerInch);
+    // The paper's length as a fraction of inches, and the lines between its margins.
+    setup.paperLength = page.paperLength;
+    const std::uint64_t lengthNumerator =
+        page.paperLength ? page.paperLength->nanometres : profile.height;
+    const std::uint64_t lengthPerInch =
+        page.paperLength ? kNanometresPerInch : profile.resolution[1];
+    std::uint64_t margins = std::uint64_t{page.topMarginPoints} + page.bottomMarginPoints;
+    auto linesBetween = [&](std::uint64_t marginPoints) -> std::uint64_t {
+        const std::uint64_t length = lengthNumerator * kPointsPerInch;
+        const std::uint64_t taken = marginPoints * lengthPerInch;
+        return length > taken ? linesPerInch * (length - taken) / (kPointsPerInch * lengthPerInch)
+                              : 0;
+    };
+    if (lengthPerInch != 0) {
+        if (margins != 0 && linesBetween(margins) == 0) {
+            note("page-top " + std::to_string(page.topMarginPoints) + " and page-bottom " +
+                 std::to_string(page.bottomMarginPoints) +
+                 " leave no line on the page; the margins are left out");
+            margins = 0;
+        } else {
+            setup.topMargin = static_cast<std::uint32_t>(
+                (std::uint64_t{page.topMarginPoints} * feedPerInch + kPointsPerInch / 2) /
+                kPointsPerInch);
+        }
+        const std::uint64_t lines = linesBetween(margins);
+        if (page.paperLength) {
+            setup.linesPerPage = static_cast<int>(std::max<std::uint64_t>(lines, 1));
+        } else {
+            // The printer's form length, ESC C n, counts lines of 1/6 in whatever the spacing.
+            const std::uint64_t sixths = lengthNumerator * kLinesPerInch / lengthPerInch;
+            setup.linesPerPage = sixths <= kMostPageLines ? static_cast<int>(lines) : 0;
+            setup.formLines = sixths <= kMostPageLines ? static_cast<int>(sixths) : 0;
+        }
     }
 
     std::vector<std::uint8_t>& opening = setup.opening;
@@ -110,7 +142,7 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch, 
     append({0x1B, 0x40});  // ESC @: the printer's defaults
     for (std::uint8_t byte : kSelectUsa) opening.push_back(byte);
     for (std::uint8_t byte : kSelectItalicTable) opening.push_back(byte);
-    if (setup.linesPerPage > 0) append({0x1B, 0x43, static_cast<std::uint8_t>(setup.linesPerPage)});
+    if (setup.formLines > 0) append({0x1B, 0x43, static_cast<std::uint8_t>(setup.formLines)});
 
     const Quality* quality = nullptr;
     for (const Quality& q : kQualities) {

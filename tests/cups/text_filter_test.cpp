@@ -39,18 +39,23 @@ TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
         const char* log;      // a line of the log
     };
     const Case cases[] = {
-        {"proportional by default", "pinprint-24pin.ppd", twoLines, "", "\x1bp\x01", "\x1bM",
+        {"10 cpi by default", "pinprint-24pin.ppd", twoLines, "", "\x1bP", "\x1bp\x01",
          "INFO: printing text with profile lq-180"},
+        {"prettyprint is proportional", "pinprint-24pin.ppd", twoLines, "prettyprint",
+         "\x1bp\x01", "\x1bP", "INFO:"},
+        {"prettyprint with cpi is fixed", "pinprint-24pin.ppd", twoLines, "prettyprint cpi=12",
+         "\x1bM", "\x1bp\x01", "INFO:"},
         {"cpi 12 is fixed pitch", "pinprint-24pin.ppd", twoLines, "cpi=12", "\x1bM", "\x1bp\x01",
          "INFO:"},
-        {"cpi 17 is no pitch", "pinprint-24pin.ppd", twoLines, "cpi=17", "\x1bp\x01", "\x1bM",
+        {"cpi 17 is no pitch", "pinprint-24pin.ppd", twoLines, "cpi=17", "one", "\x1bM",
          "WARNING: cpi 17"},
         {"lpi 8 on a 9-pin printer", "pinprint-9pin.ppd", twoLines, "lpi=8", "one\r\x1bJ\x1b",
          "\x1bJ\x24", "INFO:"},
-        {"lpi 8 on a 24-pin printer", "pinprint-24pin.ppd", twoLines, "lpi=8", "one\r\x1bJ\x1e", "",
-         "WARNING: lpi 8"},
+        // 22.5 units a line: the first 23, the fraction carried.
+        {"lpi 8 on a 24-pin printer", "pinprint-24pin.ppd", twoLines, "lpi=8",
+         "one\r\x1bJ\x17two\r", "", "INFO:"},
         {"page-left half an inch", "pinprint-24pin.ppd", twoLines, "page-left=36",
-         "\x1bp\x01\x1bl\x05", "", "INFO:"},
+         "\x1bP\x1bl\x05", "", "INFO:"},
         {"the resolution's profile", "pinprint-24pin.ppd", twoLines, "Resolution=360x180dpi", "one",
          "", "INFO: printing text with profile lq-360"},
         {"a long line wraps", "pinprint-24pin.ppd", wide, "", "words\r\x1bJ\x1ewords", "", "INFO:"},
@@ -96,7 +101,7 @@ TEST(TextFilter, WithoutAPinprintPpdTheJobFailsInOneLine) {
 }
 
 // SIGTERM (a cancelled job) once the pipe to the printer is full: the text ends after a
-// whole line, its page is ejected, and what went out is the job's stream as it prints
+// whole line, its page is fed out, and what went out is the job's stream as it prints
 // uncancelled.
 TEST(TextFilter, ACancelledJobEndsAfterAWholeLineAndEjectsItsPage) {
     std::string many;
@@ -115,9 +120,15 @@ TEST(TextFilter, ACancelledJobEndsAfterAWholeLineAndEjectsItsPage) {
     EXPECT_EQ(cancelled.exitCode, 0) << cancelled.err;
     EXPECT_TRUE(has(cancelled.err, "INFO: cancelled")) << cancelled.err;
     const std::string& out = cancelled.out;
-    ASSERT_TRUE(out.ends_with("\r\f")) << "a whole line, then the form feed";
+    // A whole line, then the rest of the page fed with ESC J.
+    const std::size_t lineEnd = out.rfind('\r') + 1;
+    ASSERT_GT(lineEnd, 0u);
+    const std::string rest = out.substr(lineEnd);
+    ASSERT_FALSE(rest.empty()) << "the page is fed out";
+    ASSERT_EQ(rest.size() % 3, 0u);
+    for (std::size_t at = 0; at < rest.size(); at += 3) EXPECT_EQ(rest.substr(at, 2), "\x1bJ");
     EXPECT_LT(out.size(), whole.out.size() / 2) << "the job was cut short";
-    EXPECT_TRUE(whole.out.starts_with(out.substr(0, out.size() - 1)));
+    EXPECT_TRUE(whole.out.starts_with(out.substr(0, lineEnd)));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "host/job/paper_feed.hpp"
-#include "host/print/page_length.hpp"
+#include "host/job/page_length.hpp"
 #include "host/print/placement.hpp"
 
 namespace {

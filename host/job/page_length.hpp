@@ -1,7 +1,8 @@
-// Continuous forms: --page-length ends every page by feeding the rest of a fixed length of
-// paper with ESC J, instead of a form feed that leaves it to the printer's own page-length
-// setting. Each page k ends exactly round(k × length) units down from the first page's
-// top, so the fractions of a unit carry over and page 1000 starts 1000 lengths down.
+// Lengths of paper as users give them, and continuous forms: --page-length ends every page by
+// feeding the rest of a fixed length of paper with ESC J, instead of a form feed that leaves it to
+// the printer's own page-length setting. Each page k ends exactly round(k × length) units down from
+// the first page's top, so the fractions of a unit carry over and page 1000 starts 1000 lengths
+// down.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,12 @@ struct PageLength {
 };
 
 // "11in", "8.5in", "297mm", "70mm", "21cm": a number with at most three decimals and its
-// unit. Nothing and a one-line reason for anything else, zero or a length above 100 in.
+// unit, at most 100 in; `option` names it in the reason ("--margins 1ft: expected ...").
+// Nothing and a one-line reason for anything else.
+std::optional<std::uint64_t> parseLengthNanometres(const std::string& text,
+                                                   const std::string& option, std::string* error);
+
+// A page length: as above, and above zero.
 std::optional<PageLength> parsePageLength(const std::string& text, std::string* error);
 
 // Where the pages of a continuous form end, in ESC J units.

@@ -1,11 +1,14 @@
-#include "host/print/page_length.hpp"
+#include "host/job/page_length.hpp"
 
 #include <cctype>
 
 namespace host {
 
-std::optional<PageLength> parsePageLength(const std::string& text, std::string* error) {
-    const std::string what = "--page-length " + text + ": ";
+namespace {
+
+std::optional<std::uint64_t> parseLength(const std::string& text, const std::string& option,
+                                         bool aboveZero, std::string* error) {
+    const std::string what = option + " " + text + ": ";
     std::size_t at = 0;
     std::uint64_t thousandths = 0;
     int decimals = -1;  // -1 until the decimal point
@@ -26,6 +29,7 @@ std::optional<PageLength> parsePageLength(const std::string& text, std::string* 
     }
     for (int d = decimals < 0 ? 0 : decimals; d < 3; ++d) thousandths *= 10;
     const std::string unit = text.substr(at);
+    if (!aboveZero && at > 0 && unit.empty() && thousandths == 0) return 0;  // no unit needed
     std::uint64_t perUnit = 0;
     if (unit == "in") perUnit = kNanometresPerInch;
     if (unit == "mm") perUnit = kNanometresPerMillimetre;
@@ -34,12 +38,26 @@ std::optional<PageLength> parsePageLength(const std::string& text, std::string* 
         *error = what + "expected a length such as 11in, 12in, 297mm or 70mm";
         return std::nullopt;
     }
-    PageLength length{thousandths * perUnit / 1000};
-    if (length.nanometres == 0 || length.nanometres > kMostPageLengthNanometres) {
-        *error = what + "the length must be above 0 and at most 100in";
+    const std::uint64_t nanometres = thousandths * perUnit / 1000;
+    if ((aboveZero && nanometres == 0) || nanometres > kMostPageLengthNanometres) {
+        *error = what + (aboveZero ? "the length must be above 0 and at most 100in"
+                                   : "the length must be at most 100in");
         return std::nullopt;
     }
-    return length;
+    return nanometres;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> parseLengthNanometres(const std::string& text,
+                                                   const std::string& option, std::string* error) {
+    return parseLength(text, option, false, error);
+}
+
+std::optional<PageLength> parsePageLength(const std::string& text, std::string* error) {
+    const auto nanometres = parseLength(text, "--page-length", true, error);
+    if (!nanometres) return std::nullopt;
+    return PageLength{*nanometres};
 }
 
 std::uint64_t FormFeeder::endPage(std::uint64_t fed) {
