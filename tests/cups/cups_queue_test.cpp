@@ -11,6 +11,7 @@
 #include "tests/cups/private_cupsd.hpp"
 #include "tests/support/cli_runner.hpp"
 #include "tests/support/escp_graphics_reader.hpp"
+#include "tests/support/escp_text_reader.hpp"
 
 namespace {
 
@@ -159,6 +160,35 @@ TEST_F(CupsQueue, TextGoesThroughTheTextFilterInThePrintersFonts) {
     EXPECT_EQ(stream.find("\x1b*"), std::string::npos) << "no bit images";
     // CUPS leaves the copies to the filter, which prints the text again.
     EXPECT_EQ(printThrough("pinprint-24pin.ppd", text, "-n 2"), stream + stream);
+}
+
+TEST_F(CupsQueue, ALabelQueuesTextIsLabelSized) {
+    // 3.5 x 1.5 in labels: 9 lines of 1/6 in each, 35 columns at 10 an inch.
+    std::string text;
+    for (int line = 1; line <= 20; ++line) text += "label line " + std::to_string(line) + "\n";
+    for (int word = 0; word < 12; ++word) text += "wrapped ";
+    const std::string file = folder_ + "/labels.txt";
+    testing_support::writeFile(file, text + "\n");
+    const std::string stream =
+        printThrough("pinprint-24pin.ppd", file, "-o PageSize=Label3.5x1.5in");
+    ASSERT_FALSE(stream.empty()) << server_->errorLog();
+    const auto read = testing_support::readTextStream(
+        std::vector<std::uint8_t>(stream.begin(), stream.end()), {}, 36);
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.formFeeds, 0) << "each label ends by feeding the rest of it";
+    std::vector<int> tops;
+    int fed = 0;
+    for (const auto& line : read.lines) {
+        fed += static_cast<int>(line.feedBefore);
+        if (line.text.empty()) continue;
+        tops.push_back(fed);
+        EXPECT_LE(line.maxX, 35 * 36) << line.text << ": wider than the label";
+    }
+    // 20 lines, then "wrapped" x 12 in three lines of four: 23 lines on three labels.
+    ASSERT_EQ(tops.size(), 23u);
+    for (int line = 0; line < 23; ++line) {
+        EXPECT_EQ(tops[line], line / 9 * 270 + line % 9 * 30) << "line " << line;
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "host/profile/profile.hpp"
 #include "host/text/text_job.hpp"
 #include "tests/support/module_host.hpp"
-#include "tests/text/escp_text_reader.hpp"
+#include "tests/support/escp_text_reader.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/text/escp_text_reader.hpp"
+#include "tests/support/escp_text_reader.hpp"
 
 #include <algorithm>
 
@@ -45,6 +45,7 @@ class Printer {
                     case 0x43:
                     case 0x78:
                     case 0x70:
+                    case 0x6C:  // ESC l: the left margin, where x counts from
                         break;
                     case 0x4A:
                         feed_ += static_cast<std::uint32_t>(arg(2));

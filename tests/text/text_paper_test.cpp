@@ -1,0 +1,137 @@
+// pinprint text on the paper it prints on: any line spacing kept exact down the page, pages
+// of a given length ended where their length says, margins, and the options' errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/support/cli_runner.hpp"
+#include "tests/support/escp_text_reader.hpp"
+
+namespace {
+
+using testing_support::runPinprint;
+using testing_support::scratchDirectory;
+using testing_support::writeFile;
+
+std::string numberedLines(int count) {
+    std::string text;
+    for (int line = 1; line <= count; ++line) text += "line " + std::to_string(line) + "\n";
+    return text;
+}
+
+struct Printed {
+    std::vector<std::int64_t> lineTops;  // ESC J units from the job's start to each line
+    std::int64_t totalFeed = 0;
+    int formFeeds = 0;
+};
+
+Printed readBack(const std::string& stream) {
+    const std::vector<std::uint8_t> bytes(stream.begin(), stream.end());
+    const auto read = testing_support::readTextStream(bytes, {}, 36);
+    EXPECT_EQ(read.error, "");
+    Printed printed;
+    for (const auto& line : read.lines) {
+        printed.totalFeed += line.feedBefore;
+        if (!line.text.empty()) printed.lineTops.push_back(printed.totalFeed);
+    }
+    // The feed after the last line, to the end of its page.
+    for (std::size_t at = stream.rfind('\r') + 1; at + 2 < stream.size() + 1; at += 3) {
+        if (stream.compare(at, 2, "\x1BJ") == 0) printed.totalFeed += std::uint8_t(stream[at + 2]);
+    }
+    printed.formFeeds = read.formFeeds;
+    return printed;
+}
+
+TEST(TextPaper, AnyLineSpacingStaysExactDownThePage) {
+    const std::string dir = scratchDirectory("text-lpi");
+    writeFile(dir + "/66.txt", numberedLines(66));
+    const struct {
+        const char* profile;
+        int lpi;
+        int unitsPerInch;  // of ESC J
+    } cases[] = {
+        {"lq-180", 8, 180},  // 22.5 units a line
+        {"lq-180", 7, 180},  // 25.71
+        {"fx-120", 7, 216},  // 30.86
+        {"fx-120", 8, 216},  // 27: exact
+        {"lq-180", 6, 180},  // the default, 30
+    };
+    for (const auto& c : cases) {
+        const auto run = runPinprint("text " + dir + "/66.txt --fixed-pitch --profile " +
+                                     c.profile + " --lpi " + std::to_string(c.lpi) + " -o -");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const Printed printed = readBack(run.out);
+        ASSERT_EQ(printed.lineTops.size(), 66u) << c.profile << " " << c.lpi;
+        for (int k = 0; k < 66; ++k) {
+            EXPECT_EQ(printed.lineTops[k], std::lround(k * double(c.unitsPerInch) / c.lpi))
+                << c.profile << " at " << c.lpi << " lpi, line " << k;
+        }
+        // The printer's form length is 11 in, in lines of 1/6 in whatever the spacing.
+        EXPECT_NE(run.out.find("\x1B"
+                               "C\x42"),
+                  std::string::npos)
+            << c.lpi;
+        EXPECT_EQ(printed.formFeeds, 1) << "66 lines fit on 11 in at " << c.lpi << " lpi";
+    }
+}
+
+TEST(TextPaper, PagesOfAGivenLengthEndExactlyWithTheirMargins) {
+    const std::string dir = scratchDirectory("text-page-length");
+    writeFile(dir + "/130.txt", numberedLines(130));
+    // 297 mm is 2104.72 units; an inch at the top and none at the bottom leaves 10.69 in,
+    // 64 lines at 6 lpi. Page p's line j is round(p x 2104.72) + 180 + 30 j down.
+    const auto run =
+        runPinprint("text " + dir + "/130.txt --page-length 297mm --margins 1in,0,0,0 -o -");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Printed printed = readBack(run.out);
+    ASSERT_EQ(printed.lineTops.size(), 130u);
+    const double length = 297 / 25.4 * 180;
+    for (int line = 0; line < 130; ++line) {
+        const int page = line / 64, row = line % 64;
+        EXPECT_EQ(printed.lineTops[line], std::lround(page * length) + 180 + 30 * row)
+            << "line " << line;
+    }
+    EXPECT_EQ(printed.formFeeds, 0) << "the pages end by feeding the rest";
+    EXPECT_EQ(printed.totalFeed, std::lround(3 * length)) << "the third page fed out";
+    EXPECT_EQ(run.out.find("\x1B"
+                           "C"),
+              std::string::npos)
+        << "no form length";
+}
+
+TEST(TextPaper, OptionsThatCannotBeMetAreOneLineOrAWarning) {
+    const std::string dir = scratchDirectory("text-paper-errors");
+    writeFile(dir + "/in.txt", "text\n");
+    const struct {
+        std::string options;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"--cpi 11", 2, "pinprint: --cpi: 11 not in {10,12,15}"},
+        {"--lpi 0", 2, "pinprint: --lpi: Value 0 not in range 1 to 216"},
+        {"--margins 1in,2in,3in", 2,
+         "pinprint: --margins: give one length, two (top and bottom, then the sides) or four "
+         "(top, right, bottom, left)\n"},
+        {"--margins 1ft", 2,
+         "pinprint: --margins 1ft: expected a length such as 11in, 12in, 297mm or 70mm\n"},
+        {"--page-length 0in", 2,
+         "pinprint: --page-length 0in: the length must be above 0 and at most 100in\n"},
+        // Margins that leave no line are left out, as CUPS's options are.
+        {"--page-length 1in --margins 0.5in,0", 0,
+         "pinprint: warning: page-top 36 and page-bottom 36 leave no line on the page; the "
+         "margins are left out\n"},
+        {"--lpi 200", 0,
+         "pinprint: warning: lpi 200: the paper feeds in 1/180 in, at most that many lines an "
+         "inch; 6 lines an inch print\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = runPinprint("text " + dir + "/in.txt " + c.options + " -o -");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.options;
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.options;
+    }
+}
+
+}  // namespace
