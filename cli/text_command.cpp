@@ -1,5 +1,5 @@
-// pinprint text: print a UTF-8 text file in the printer's own fonts, wrapped to the
-// profile's printable width.
+// pinprint text: print a text file (UTF-8, or the charset --encoding names) in the printer's
+// own fonts, wrapped to the profile's printable width or the paper's.
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +25,7 @@ struct TextOptions {
     int cpi = 0;
     int lpi = 0;
     std::vector<std::string> margins;  // top, right, bottom, left as CSS gives them
+    std::string encoding = "utf-8";
 };
 
 // --margins: one length for all four, two for top and bottom then the sides, or four from
@@ -65,6 +66,11 @@ int runText(const TextOptions& options) {
     page.charactersPerInch = options.cpi;
     page.linesPerInch = options.lpi;
     if (!parseMargins(options.margins, &page)) return kExitBadInput;
+    const auto charset = host::textCharsetNamed(options.encoding);
+    if (!charset) {
+        reportError("--encoding " + options.encoding + ": choose " + host::kTextCharsetChoices);
+        return kExitBadInput;
+    }
     if (!options.pageLength.empty()) {
         std::string error;
         page.paperLength = host::parsePageLength(options.pageLength, &error);
@@ -88,6 +94,7 @@ int runText(const TextOptions& options) {
         jobOptions.justify = options.justify;
         jobOptions.fixedPitch = options.fixedPitch;
         jobOptions.page = page;
+        jobOptions.charset = *charset;
         jobOptions.formFeed = context.options.formFeed;
         jobOptions.retry = context.options.retry;
         return host::printText(context.host, context.profile, text, jobOptions, &context.warnings);
@@ -98,8 +105,7 @@ int runText(const TextOptions& options) {
 
 void addTextCommand(CLI::App& app, std::function<int()>& selected) {
     auto options = std::make_shared<TextOptions>();
-    CLI::App* command =
-        app.add_subcommand("text", "Print a UTF-8 text file in the printer's fonts");
+    CLI::App* command = app.add_subcommand("text", "Print a text file in the printer's fonts");
     command->add_option("FILE", options->file, "The text, - for standard input")->required();
     addJobOptions(*command, options->job);
     command->add_flag("--justify", options->justify,
@@ -107,6 +113,10 @@ void addTextCommand(CLI::App& app, std::function<int()>& selected) {
     command->add_flag("--fixed-pitch", options->fixedPitch,
                       "Print in the fixed pitch even where the profile has a width table");
     command->add_flag("--no-form-feed", options->noFormFeed, "Do not eject the last page");
+    command
+        ->add_option("--encoding", options->encoding,
+                     "The text's charset: utf-8, latin1, cp437 or cp850")
+        ->capture_default_str();
     command->add_option("--page-length", options->pageLength,
                         "Paper of this length (11in, 297mm): each page ends by feeding the rest");
     command->add_option("--cpi", options->cpi, "Fixed pitch: 10, 12 or 15 characters an inch")

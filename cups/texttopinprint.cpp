@@ -2,9 +2,11 @@
 // fonts through the text job, with the profile the queue's PPD names for the chosen
 // resolution, on the paper of its PageSize, at 10 characters an inch, and the cpi, lpi,
 // page-left, page-right, page-top, page-bottom, prettyprint (proportional and justified)
-// and wrap options of CUPS's text filter where the printer can do them. It makes the job's copies
+// and wrap options of CUPS's text filter where the printer can do them, in the charset the
+// job gives (the charset option, the document format's, or the job's). It makes the job's copies
 // itself. SIGTERM (a cancelled job) ends the job after the line being printed and ejects its page.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,15 @@ int run(const filter::FilterArguments& arguments) {
             options.wrap = filter::booleanOption(arguments, "wrap").value_or(true);
             options.page = pageOptions(arguments);
             choosePaper(arguments, *ppd, &options.page);
+            std::string charsetWarning;
+            const auto option = arguments.options.find("charset");
+            const char* contentType = std::getenv("CONTENT_TYPE");
+            const char* charsetVariable = std::getenv("CHARSET");
+            options.charset = host::cupsTextCharset(
+                option == arguments.options.end() ? "" : option->second,
+                contentType != nullptr ? contentType : "",
+                charsetVariable != nullptr ? charsetVariable : "", &charsetWarning);
+            if (!charsetWarning.empty()) context.warnings.push_back(charsetWarning);
             // Fixed pitch, 10 an inch unless cpi says otherwise, so that columns line up;
             // prettyprint asks for the proportional font, justified.
             if (filter::booleanOption(arguments, "prettyprint").value_or(false) &&

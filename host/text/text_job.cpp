@@ -44,19 +44,28 @@ std::vector<std::u32string> splitStrikes(const std::u32string& text) {
     return strikes;
 }
 
-bool readLines(std::string_view text, const std::string& name, std::vector<InputLine>* lines,
-               std::string* error) {
+bool readLines(std::string_view text, const std::string& name, CharsetDecoder& charset,
+               std::vector<InputLine>* lines, std::string* error) {
     std::size_t number = 0;
     std::u32string decoded;
+    std::string converted;
     while (!text.empty()) {
         ++number;
         const std::size_t end = std::min(text.find('\n'), text.size());
         std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF line ends
-        if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
         std::size_t bad = 0;
-        if (!decodeUtf8(line, &decoded, &bad)) {
+        if (charset.utf8() && number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {
+            line.remove_prefix(3);
+        }
+        const auto utf8 = charset.toUtf8(line, &converted, &bad);
+        if (!utf8) {
+            *error = name + ":" + std::to_string(number) + ": byte " + std::to_string(bad + 1) +
+                     " of the line is no character of the text's charset";
+            return false;
+        }
+        if (!decodeUtf8(*utf8, &decoded, &bad)) {
             *error = name + ":" + std::to_string(number) + ": invalid UTF-8 at byte " +
                      std::to_string(bad + 1) + " of the line";
             return false;
@@ -211,7 +220,9 @@ JobOutcome printText(Host& host, const Profile& profile, std::string_view text,
                                             : profile.path + " has no [text] width_table"));
     }
     std::vector<InputLine> lines;
-    if (!readLines(text, options.inputName, &lines, &error)) {
+    auto charset = CharsetDecoder::open(options.charset, &error);
+    if (!charset) return fail(JobOutcome::Kind::badInput, error);
+    if (!readLines(text, options.inputName, *charset, &lines, &error)) {
         return fail(JobOutcome::Kind::badInput, error);
     }
 

@@ -1,6 +1,6 @@
-// The text job: UTF-8 text wrapped to the profile's printable width, every word measured by
-// the module's measureText, and printed as an ESC/P text stream through sendBytes, with the
-// module's moveRight for justification and flushLine for overprinting.
+// The text job: text (UTF-8, or another charset converted to it) wrapped to the profile's printable
+// width, every word measured by the module's measureText, and printed as an ESC/P text stream
+// through sendBytes, with the module's moveRight for justification and flushLine for overprinting.
 #pragma once
 
 #include <functional>
@@ -12,6 +12,7 @@
 #include "host/job/retry.hpp"
 #include "host/profile/profile.hpp"
 #include "host/runtime/host.hpp"
+#include "host/text/text_charset.hpp"
 #include "host/text/text_setup.hpp"
 
 namespace host {
@@ -24,6 +25,7 @@ struct TextJobOptions {
     bool wrap = true;             // false: a line wider than the page is cut after its last
                                   // word that fits
     TextPageOptions page;         // pitch, spacing and margins other than the profile's
+    TextCharset charset = TextCharset::utf8;  // what the text's bytes are in
     RetryPolicy retry;
     // Asked before each printed line and page break; once true (a cancelled job), the job
     // prints no more lines: the lines already printed are sent whole, the page they are on

@@ -160,6 +160,12 @@ TEST_F(CupsQueue, TextGoesThroughTheTextFilterInThePrintersFonts) {
     EXPECT_EQ(stream.find("\x1b*"), std::string::npos) << "no bit images";
     // CUPS leaves the copies to the filter, which prints the text again.
     EXPECT_EQ(printThrough("pinprint-24pin.ppd", text, "-n 2"), stream + stream);
+    // The same text in Latin-1, said so, prints the same.
+    const std::string latin1 = folder_ + "/latin1.txt";
+    testing_support::writeFile(latin1,
+                               "Gr\xFC\xDF"
+                               "e aus K\xF6ln\nPrix: 5 \xA3\n");
+    EXPECT_EQ(printThrough("pinprint-24pin.ppd", latin1, "-o charset=iso-8859-1"), stream);
 }
 
 TEST_F(CupsQueue, ALabelQueuesTextIsLabelSized) {
