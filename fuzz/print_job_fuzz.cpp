@@ -64,6 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.pdfPages = *image::PageRanges::parse("1", &error);
     options.placement.sizing = host::PlacementOptions::Sizing::scaled;
     options.placement.scale = choice & 2 ? 2 : 1;
+    if (choice & 32) {
+        // Sized to the paper instead, filled and cut at times.
+        const host::Scaling scalings[] = {host::Scaling::automatic, host::Scaling::fit,
+                                          host::Scaling::fill, host::Scaling::none};
+        options.placement.sizing = host::PlacementOptions::Sizing::fitWidth;
+        options.placement.scaling = scalings[(choice >> 6) & 3];
+    }
     const image::DitherMethod dithers[] = {
         image::DitherMethod::floydSteinberg, image::DitherMethod::ordered,
         image::DitherMethod::threshold, image::DitherMethod::floydSteinberg};

@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 "$pinprint" preview "$work/chart.prn" --profile lq-180-colour -o docs/test-chart-colour.png
 
 # The letter's characters that no printer set holds are reported; the page shows them as '?'.
-"$pinprint" text examples/letter.txt --justify -o "$work/letter.prn" 2>/dev/null
+"$pinprint" text examples/letter.txt --fixed-pitch -o "$work/letter.prn" 2>/dev/null
 "$pinprint" preview "$work/letter.prn" --page 1 --page-length 5in -o docs/text-page.png
 
 ls -l docs/test-chart-colour.png docs/text-page.png
