@@ -153,6 +153,10 @@ TEST(PreviewCommand, TextIsAStreamOnlyWithAnEscapeInItsFirst4096Bytes) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("text with no ESC in its first 4096 bytes"), std::string::npos)
         << run.err;
+    // Paper motion alone is no text: a form feed is a blank page.
+    writeFile(dir + "/feed.prn", "\r\n\f");
+    run = runPinprint("preview " + dir + "/feed.prn -o " + dir + "/feed.pbm");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 TEST(PreviewCommand, CutsContinuousFormsWherePrintEndedTheirPages) {

@@ -158,8 +158,12 @@ TEST(Placement, ScaledToThePaperAsTheScalingSays) {
     fill.scaling = host::Scaling::fill;
     EXPECT_FALSE(host::placePdfPage({1, 72000}, fill, paper, &error));
     EXPECT_EQ(error.rfind("placed 1440 dots wide it would be", 0), 0u) << error;
-    EXPECT_FALSE(host::placePdfPage({72, 1}, fill, paper, &error));
-    EXPECT_EQ(error.rfind("filled to the page it would be", 0), 0u) << error;
+    // 1968 pt tall fills the length at 0.4, so a page W pt wide is W dots: 65535 at most.
+    EXPECT_TRUE(host::placePdfPage({65535, 1968}, fill, paper, &error)) << error;
+    EXPECT_FALSE(host::placePdfPage({65536, 1968}, fill, paper, &error));
+    EXPECT_EQ(error,
+              "filled to the page it would be 65536 dots wide, more than the 65535 a picture may "
+              "take");
 }
 
 TEST(Placement, ScalingKeywords) {

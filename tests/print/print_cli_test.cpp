@@ -277,6 +277,20 @@ TEST(PrintCommand, ScalingPrintsEachPageOnOneSheetUnlessToldNone) {
         EXPECT_EQ(printed.dots.count({100, 0, 0}), cutOff ? 0u : 1u) << c.options;
     }
 
+    // A picture three times as wide as tall, its left half black, filled: 4.1 times the
+    // width, 5904 dots of which the middle 1440 print, from 2232 on; black up to 720.
+    std::string pgm = "P5 300 100 255\n";
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 300; ++x) pgm += x < 150 ? '\0' : '\xFF';
+    }
+    writeFile(dir + "/wide.pgm", pgm);
+    auto filled = runPinprint("print " + dir + "/wide.pgm --scaling fill --dither threshold -o " +
+                              dir + "/out.prn");
+    ASSERT_EQ(filled.exitCode, 0) << filled.err;
+    const auto wide = readBack(dir + "/out.prn", false, false);
+    EXPECT_EQ(extent(wide.dots), std::pair(720, 1968));
+    EXPECT_EQ(wide.pages, 1);
+
     // With a page length the paper is that long: 297 mm holds A4 shrunk to the width.
     const auto run =
         runPinprint("print " + dir + "/a4.pdf --page-length 297mm -o " + dir + "/out.prn");
