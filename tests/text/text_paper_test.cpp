@@ -119,18 +119,26 @@ TEST(TextPaper, OptionsThatCannotBeMetAreOneLineOrAWarning) {
          "pinprint: --margins 1ft: expected a length such as 11in, 12in, 297mm or 70mm\n"},
         {"--page-length 0in", 2,
          "pinprint: --page-length 0in: the length must be above 0 and at most 100in\n"},
-        // Margins that leave no line are left out, as CUPS's options are.
-        {"--page-length 1in --margins 0.5in,0", 0,
-         "pinprint: warning: page-top 36 and page-bottom 36 leave no line on the page; the "
+        // Margins that leave no line are left out, as CUPS's options are: 30 pt at the top
+        // and bottom of an inch leave one line of 12 pt, 31 pt none.
+        {"--page-length 1in --margins 0.417in,0", 0, ""},
+        {"--page-length 1in --margins 0.431in,0", 0,
+         "pinprint: warning: page-top 31 and page-bottom 31 leave no line on the page; the "
          "margins are left out\n"},
-        {"--lpi 200", 0,
-         "pinprint: warning: lpi 200: the paper feeds in 1/180 in, at most that many lines an "
+        // A line is at least one feed unit.
+        {"--lpi 180", 0, ""},
+        {"--lpi 181", 0,
+         "pinprint: warning: lpi 181: the paper feeds in 1/180 in, at most that many lines an "
          "inch; 6 lines an inch print\n"},
     };
     for (const auto& c : cases) {
         const auto run = runPinprint("text " + dir + "/in.txt " + c.options + " -o -");
         EXPECT_EQ(run.exitCode, c.exitCode) << c.options;
-        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.options;
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "") << c.options;
+        } else {
+            EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << c.options;
+        }
     }
 }
 
