@@ -41,8 +41,10 @@ TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
     const Case cases[] = {
         {"10 cpi by default", "pinprint-24pin.ppd", twoLines, "", "\x1bP", "\x1bp\x01",
          "INFO: printing text with profile lq-180"},
-        {"prettyprint is proportional", "pinprint-24pin.ppd", twoLines, "prettyprint",
-         "\x1bp\x01", "\x1bP", "INFO:"},
+        {"prettyprint is proportional", "pinprint-24pin.ppd", twoLines, "prettyprint", "\x1bp\x01",
+         "\x1bP", "INFO:"},
+        {"prettyprint is justified", "pinprint-24pin.ppd", wide, "prettyprint", "\x1b\\", "",
+         "INFO:"},
         {"prettyprint with cpi is fixed", "pinprint-24pin.ppd", twoLines, "prettyprint cpi=12",
          "\x1bM", "\x1bp\x01", "INFO:"},
         {"cpi 12 is fixed pitch", "pinprint-24pin.ppd", twoLines, "cpi=12", "\x1bM", "\x1bp\x01",
@@ -54,8 +56,13 @@ TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
         // 22.5 units a line: the first 23, the fraction carried.
         {"lpi 8 on a 24-pin printer", "pinprint-24pin.ppd", twoLines, "lpi=8",
          "one\r\x1bJ\x17two\r", "", "INFO:"},
-        {"page-left half an inch", "pinprint-24pin.ppd", twoLines, "page-left=36",
-         "\x1bP\x1bl\x05", "", "INFO:"},
+        // A 1.5 in label: the second line ends 1/6 in down, 240 units from the label's end.
+        {"media names a label", "pinprint-24pin.ppd", twoLines, "media=Label3.5x1.5in",
+         "two\r\x1bJ\xf0", "\x1bJ\xff", "INFO:"},
+        {"a PageSize the PPD lacks", "pinprint-24pin.ppd", twoLines, "PageSize=Tabloid",
+         "two\r\x1bJ\xff", "", "WARNING: PageSize=Tabloid: the PPD has no such paper"},
+        {"page-left half an inch", "pinprint-24pin.ppd", twoLines, "page-left=36", "\x1bP\x1bl\x05",
+         "", "INFO:"},
         {"the resolution's profile", "pinprint-24pin.ppd", twoLines, "Resolution=360x180dpi", "one",
          "", "INFO: printing text with profile lq-360"},
         {"a long line wraps", "pinprint-24pin.ppd", wide, "", "words\r\x1bJ\x1ewords", "", "INFO:"},

@@ -65,32 +65,46 @@ TEST(TextCharset, CupsOptionThenDocumentFormatThenJobCharset) {
 
 TEST(TextCharset, EachCharsetPrintsAsItsUtf8Text) {
     const std::string dir = testing_support::scratchDirectory("text-charsets");
-    // "Grüße, é £ ½" and a form feed, in each charset; the form feed and line ends are ASCII
-    // in all of them.
-    testing_support::writeFile(dir + "/utf-8.txt",
-                               "Gr\u00FC\u00DFe, \u00E9 \u00A3 \u00BD\n\fnext\n");
-    testing_support::writeFile(dir + "/latin1.txt",
-                               "Gr\xFC\xDF"
-                               "e, \xE9 \xA3 \xBD\n\fnext\n");
-    testing_support::writeFile(dir + "/cp437.txt",
-                               "Gr\x81\xE1"
-                               "e, \x82 \x9C \xAB\n\fnext\n");
-    testing_support::writeFile(dir + "/cp850.txt",
-                               "Gr\x81\xE1"
-                               "e, \x82 \x9C \xAB\n\fnext\n");
-    const auto utf8 = testing_support::runPinprint("text " + dir + "/utf-8.txt -o -");
-    ASSERT_EQ(utf8.exitCode, 0) << utf8.err;
-    for (const char* charset : {"utf-8", "latin1", "cp437", "cp850"}) {
-        const auto run = testing_support::runPinprint("text " + dir + "/" + charset +
-                                                      ".txt --encoding " + charset + " -o -");
-        ASSERT_EQ(run.exitCode, 0) << charset << ": " << run.err;
-        EXPECT_EQ(run.out, utf8.out) << charset;
+    const struct {
+        const char* charset;
+        std::string bytes;
+        std::string utf8;
+    } cases[] = {
+        // Form feeds and line ends are ASCII in every one of them.
+        {"utf-8", "Gr\u00FC\u00DFe \u00F8\n\fnext\n", "Gr\u00FC\u00DFe \u00F8\n\fnext\n"},
+        {"latin1",
+         "Gr\xFC\xDF"
+         "e \xF8 \xCA \xA3 \xBD\n\fnext\n",
+         "Gr\u00FC\u00DFe \u00F8 \u00CA \u00A3 \u00BD\n\fnext\n"},
+        // Where the two code pages differ: 9B is cent in 437, o with a stroke in 850.
+        {"cp437",
+         "Gr\x81\xE1"
+         "e \x9B \x9C \xAB \xB3\n\fnext\n",
+         "Gr\u00FC\u00DFe \u00A2 \u00A3 \u00BD \u2502\n\fnext\n"},
+        {"cp850",
+         "Gr\x81\xE1"
+         "e \x9B \xD2 \x9C\n\fnext\n",
+         "Gr\u00FC\u00DFe \u00F8 \u00CA \u00A3\n\fnext\n"},
+        // The bytes of a UTF-8 byte-order mark are three letters in Latin-1.
+        {"latin1", "\xEF\xBB\xBFx\n", "\u00EF\u00BB\u00BFx\n"},
+    };
+    int file = 0;
+    for (const auto& c : cases) {
+        const std::string name = dir + "/" + std::to_string(++file);
+        testing_support::writeFile(name + ".txt", c.bytes);
+        testing_support::writeFile(name + ".utf8", c.utf8);
+        const auto utf8 = testing_support::runPinprint("text " + name + ".utf8 -o -");
+        ASSERT_EQ(utf8.exitCode, 0) << utf8.err;
+        const auto run =
+            testing_support::runPinprint("text " + name + ".txt --encoding " + c.charset + " -o -");
+        ASSERT_EQ(run.exitCode, 0) << c.charset << ": " << run.err;
+        EXPECT_EQ(run.out, utf8.out) << c.charset << " " << file;
     }
     // Read as UTF-8, Latin-1 is refused as it always was; a charset we lack is a usage error.
-    auto run = testing_support::runPinprint("text " + dir + "/latin1.txt -o -");
+    auto run = testing_support::runPinprint("text " + dir + "/2.txt -o -");
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "pinprint: " + dir + "/latin1.txt:1: invalid UTF-8 at byte 3 of the line\n");
-    run = testing_support::runPinprint("text " + dir + "/latin1.txt --encoding koi8-r -o -");
+    EXPECT_EQ(run.err, "pinprint: " + dir + "/2.txt:1: invalid UTF-8 at byte 3 of the line\n");
+    run = testing_support::runPinprint("text " + dir + "/2.txt --encoding koi8-r -o -");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "pinprint: --encoding koi8-r: choose utf-8, latin1, cp437 or cp850\n");
 }
