@@ -40,7 +40,7 @@ bool parseMargins(const std::vector<std::string>& given, host::TextPageOptions* 
     }
     std::uint32_t points[4];
     for (std::size_t side = 0; side < 4; ++side) {
-        const std::string& text = given[given.size() == 4 ? side : side % given.size()];
+        const std::string& text = given[side % given.size()];
         std::string error;
         const auto nanometres = host::parseLengthNanometres(text, "--margins", &error);
         if (!nanometres) {

@@ -81,21 +81,22 @@ TEST(TextPaper, AnyLineSpacingStaysExactDownThePage) {
 TEST(TextPaper, PagesOfAGivenLengthEndExactlyWithTheirMargins) {
     const std::string dir = scratchDirectory("text-page-length");
     writeFile(dir + "/130.txt", numberedLines(130));
-    // 297 mm is 2104.72 units; an inch at the top and none at the bottom leaves 10.69 in,
-    // 64 lines at 6 lpi. Page p's line j is round(p x 2104.72) + 180 + 30 j down.
-    const auto run =
-        runPinprint("text " + dir + "/130.txt --page-length 297mm --margins 1in,0,0,0 -o -");
+    // 297 mm is 2104.72 units; an inch at the top and half an inch at the bottom leave
+    // 10.19 in, 61 lines at 6 lpi. Page p's line j is round(p x 2104.72) + 180 + 30 j down.
+    const auto run = runPinprint("text " + dir +
+                                 "/130.txt --page-length 297mm --margins 1in,0,0.5in,0.5in -o -");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Printed printed = readBack(run.out);
     ASSERT_EQ(printed.lineTops.size(), 130u);
     const double length = 297 / 25.4 * 180;
     for (int line = 0; line < 130; ++line) {
-        const int page = line / 64, row = line % 64;
+        const int page = line / 61, row = line % 61;
         EXPECT_EQ(printed.lineTops[line], std::lround(page * length) + 180 + 30 * row)
             << "line " << line;
     }
     EXPECT_EQ(printed.formFeeds, 0) << "the pages end by feeding the rest";
     EXPECT_EQ(printed.totalFeed, std::lround(3 * length)) << "the third page fed out";
+    EXPECT_NE(run.out.find("\x1Bl\x05"), std::string::npos) << "half an inch on the left";
     EXPECT_EQ(run.out.find("\x1B"
                            "C"),
               std::string::npos)
@@ -117,6 +118,8 @@ TEST(TextPaper, OptionsThatCannotBeMetAreOneLineOrAWarning) {
          "(top, right, bottom, left)\n"},
         {"--margins 1ft", 2,
          "pinprint: --margins 1ft: expected a length such as 11in, 12in, 297mm or 70mm\n"},
+        {"--margins 100.001in", 2,
+         "pinprint: --margins 100.001in: the length must be at most 100in\n"},
         {"--page-length 0in", 2,
          "pinprint: --page-length 0in: the length must be above 0 and at most 100in\n"},
         // Margins that leave no line are left out, as CUPS's options are: 30 pt at the top
@@ -125,6 +128,9 @@ TEST(TextPaper, OptionsThatCannotBeMetAreOneLineOrAWarning) {
         {"--page-length 1in --margins 0.431in,0", 0,
          "pinprint: warning: page-top 31 and page-bottom 31 leave no line on the page; the "
          "margins are left out\n"},
+        {"--margins 0,7.5in,0,0", 0,
+         "pinprint: warning: page-left 0 and page-right 540 leave less than an inch of the "
+         "printable width; the margins are left out\n"},
         // A line is at least one feed unit.
         {"--lpi 180", 0, ""},
         {"--lpi 181", 0,
