@@ -27,6 +27,7 @@ TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
     std::string longLine;
     for (int word = 0; word < 60; ++word) longLine += "words ";
     const std::string wide = textFile("long-line.txt", longLine + "\n");
+    const std::string fourLines = textFile("four-lines.txt", "one\ntwo\nthree\nfour\n");
     const std::string nul(1, '\0');
 
     struct Case {
@@ -59,6 +60,11 @@ TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
         // A 1.5 in label: the second line ends 1/6 in down, 240 units from the label's end.
         {"media names a label", "pinprint-24pin.ppd", twoLines, "media=Label3.5x1.5in",
          "two\r\x1bJ\xf0", "\x1bJ\xff", "INFO:"},
+        // An inch off the top of every page; an inch off a label's end leaves it 3 lines.
+        {"page-top an inch", "pinprint-24pin.ppd", twoLines, "page-top=72",
+         "\x1bJ\xb4one\r\x1bJ\x1etwo", "", "INFO:"},
+        {"page-bottom an inch", "pinprint-24pin.ppd", fourLines,
+         "media=Label3.5x1.5in page-bottom=72", "three\r\x1bJ\xd2" "four", "", "INFO:"},
         {"a PageSize the PPD lacks", "pinprint-24pin.ppd", twoLines, "PageSize=Tabloid",
          "two\r\x1bJ\xff", "", "WARNING: PageSize=Tabloid: the PPD has no such paper"},
         {"page-left half an inch", "pinprint-24pin.ppd", twoLines, "page-left=36", "\x1bP\x1bl\x05",

@@ -78,6 +78,30 @@ TEST(TextPaper, AnyLineSpacingStaysExactDownThePage) {
     }
 }
 
+TEST(TextPaper, APageLongerThanTheFormLengthCanSayIsOneForm) {
+    // ESC C counts at most 127 lines of 1/6 in, 21 1/6 in: a profile's longer page gets no
+    // form length and no breaks, where its form feeds would go to a length it never set.
+    const std::string dir = scratchDirectory("text-long-page");
+    std::string profile =
+        testing_support::readFile(std::string(PINPRINT_SOURCE_DIR) + "/profiles/lq-180.toml");
+    for (const auto& [height, breaks] : {std::pair{"3810", 1}, std::pair{"3840", 0}}) {
+        std::string tall = profile;
+        tall.replace(tall.find("height = 1980"), 13, std::string("height = ") + height);
+        writeFile(dir + "/tall.toml", tall);
+        writeFile(dir + "/200.txt", numberedLines(200));
+        const auto run = runPinprint("text " + dir + "/200.txt --fixed-pitch --profile " + dir +
+                                     "/tall.toml -o -");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Printed printed = readBack(run.out);
+        // 3810 rows are 127 sixths of an inch: 127 lines a page; 3840 are more than ESC C says.
+        EXPECT_EQ(printed.formFeeds, 1 + breaks) << height;
+        EXPECT_EQ(run.out.find("\x1B"
+                               "C\x7F") != std::string::npos,
+                  breaks == 1)
+            << height;
+    }
+}
+
 TEST(TextPaper, PagesOfAGivenLengthEndExactlyWithTheirMargins) {
     const std::string dir = scratchDirectory("text-page-length");
     writeFile(dir + "/130.txt", numberedLines(130));
