@@ -34,14 +34,15 @@ JobOutcome printRasterPages(JobContext& context, RasterReader& reader, const Ras
         Sink* sink;
         ~Restorer() { host.setSink(sink); }
     } restorer{context.host, output};
-    Retrier flushing(buffered, options.retry);
+    // The flush writes to the output itself, so that is the sink whose failures it watches.
+    Retrier flushing(*output, options.retry);
     auto flushed = [&](JobOutcome outcome) {
         if (outcome.kind == JobOutcome::Kind::gaveUp) return outcome;  // the printer is gone
         std::string why;
         if (!flushing.untilSent([&] { return buffered.flush(); }, &why) &&
             outcome.kind == JobOutcome::Kind::done) {
             outcome.kind = JobOutcome::Kind::gaveUp;
-            outcome.message = "printer not ready: " + why;
+            outcome.message = why;
         }
         return outcome;
     };

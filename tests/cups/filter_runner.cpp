@@ -49,6 +49,22 @@ FilterRun runFilter(const FilterCall& call) {
     }
     ::close(stream[1]);
     const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    if (call.readerClosed) {
+        ::close(stream[0]);
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                run.err = readFile(errPath);
+                return run;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+        run.err = readFile(errPath);
+        return run;
+    }
     bool hooked = !call.whileRunning;
     bool killed = false;
     char buffer[65536];

@@ -27,6 +27,7 @@ struct FilterCall {
     std::function<void(pid_t filter, int stream)> whileRunning;
     std::string copies = "1";
     bool inputAsArgument = false;  // name the input as the sixth argument, not on stdin
+    bool readerClosed = false;     // the printer's end of the stream is closed from the start
 };
 
 FilterRun runFilter(const FilterCall& call);

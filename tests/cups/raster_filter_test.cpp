@@ -377,6 +377,25 @@ TEST(RasterFilter, AStalledPrinterGetsTheSameStreamOnceItTakesDataAgain) {
     EXPECT_TRUE(stalled.out == reference.out) << "the stalled stream differs";
 }
 
+// A small page sits in the filter's buffer until the page is passed on whole; a reader that
+// has gone by then fails that write for good, as it fails any other.
+TEST(RasterFilter, AReaderThatClosedEndsTheJobAtOnceInOneLine) {
+    RasterPageDrawing page;
+    page.width = 100;
+    page.height = 48;
+    page.ink = shapes;
+    const std::string input = fixture("reader-closed.ras");
+    testing_support::writeRaster(input, CUPS_RASTER_WRITE_COMPRESSED, {page});
+    FilterCall call{"rastertopinprint", "pinprint-24pin.ppd", input, "", {}};
+    call.readerClosed = true;
+    const auto run = testing_support::runFilter(call);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("ERROR: cannot write the output: the reader closed it"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("not ready"), std::string::npos) << run.err;
+}
+
 TEST(RasterFilter, ACancelledJobEndsWithAWholePageAndTheTrailer) {
     const std::string input = twoFullPages();
     const auto reference = runRaster("pinprint-24pin.ppd", input);
