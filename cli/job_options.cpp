@@ -1,10 +1,13 @@
 #include "cli/job_options.hpp"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "cli/commands.hpp"
+#include "host/job/stop_signal.hpp"
 #include "host/runtime/one_line.hpp"
 
 namespace cli {
@@ -66,6 +69,7 @@ bool runnerOptions(const JobOptions& options, host::JobRunnerOptions* runner) {
     runner->retry.timeout = std::chrono::ceil<std::chrono::milliseconds>(
         std::chrono::duration<double>(options.timeoutSeconds));
     runner->simulatedFailureRate = options.simulatedFailureRate;
+    runner->stopRequested = host::stopSignalled;
     return true;
 }
 
@@ -93,6 +97,12 @@ int reportJob(const host::JobReport& report) {
     for (const std::string& warning : report.warnings) reportError("warning: " + warning);
     switch (report.outcome.kind) {
         case host::JobOutcome::Kind::done:
+            if (report.outcome.stopped && host::stopSignalled()) {
+                const int signal = host::stopSignalNumber();
+                reportError(std::string(signal == SIGINT ? "interrupted" : "terminated") +
+                            ": the job stopped after the pass in progress");
+                return 128 + signal;
+            }
             return kExitDone;
         case host::JobOutcome::Kind::badInput:
             reportError(report.outcome.message);

@@ -7,6 +7,7 @@
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
 #include "cli/unknown_option.hpp"
+#include "host/job/stop_signal.hpp"
 #include "host/runtime/one_line.hpp"
 
 namespace {
@@ -32,6 +33,9 @@ bool unknownCommand(const CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A job interrupted at the terminal, or terminated, ends its page cleanly (the printer
+    // is not left mid-page) and leaves no temporary output behind.
+    host::stopOnSigintOrSigterm();
     CLI::App app{"pinprint - ESC/P dot-matrix printer driver and tools"};
     app.set_version_flag("--version", std::string("pinprint ") + PINPRINT_VERSION);
     app.require_subcommand(0, 1);

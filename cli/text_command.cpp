@@ -97,6 +97,7 @@ int runText(const TextOptions& options) {
         jobOptions.charset = *charset;
         jobOptions.formFeed = context.options.formFeed;
         jobOptions.retry = context.options.retry;
+        jobOptions.stopRequested = context.options.stopRequested;
         return host::printText(context.host, context.profile, text, jobOptions, &context.warnings);
     }));
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/job/stop_signal.hpp"
 #include "host/runtime/flaky_sink.hpp"
 
 namespace host {
@@ -22,6 +23,7 @@ PageJobOptions JobContext::pageJobOptions() const {
     pageOptions.variant = options.variant;
     pageOptions.formFeed = options.formFeed;
     pageOptions.retry = options.retry;
+    pageOptions.stopRequested = options.stopRequested;
     return pageOptions;
 }
 
@@ -95,6 +97,7 @@ JobReport JobRunner::run(std::span<PageSource* const> pages) {
 }
 
 JobReport JobRunner::run(const Job& job) {
+    const JobInProgress inProgress;
     JobReport report;
     if (!start(&report)) return report;
     JobContext context{*host_, profile_, options_, report.warnings};
@@ -104,6 +107,9 @@ JobReport JobRunner::run(const Job& job) {
         report.warnings.push_back("the job ended holding " + held.describe() + " of host memory");
     }
     if (report.outcome.kind != JobOutcome::Kind::done) return report;
+    // A file is not put in place with part of the job; standard output and a printer have
+    // the stopped page's end.
+    if (report.outcome.stopped && options_.device.empty() && options_.output != "-") return report;
     std::string error;
     if (!target_->commit(&error)) {
         report.outcome.kind = JobOutcome::Kind::gaveUp;

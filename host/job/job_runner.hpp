@@ -19,7 +19,8 @@
 //            output file) cannot be opened                                 gaveUp
 //            the job itself: bad input or a printer that gave up           as the job says
 //            the finished output file cannot be put in place               gaveUp
-// A job that does not end done leaves an existing output file as it was. A job that ends
+// A job that does not end done, or that a stop ended, leaves an existing output file as it
+// was. A job that ends
 // still holding host memory (a leak: every page releases what it took) is warned about.
 //
 // One runner runs one job, and a process runs one job at a time: the host and the module
@@ -56,6 +57,9 @@ struct JobRunnerOptions {
     bool formFeed = true;                         // eject each graphics page, the last text page
     double simulatedFailureRate = 0;              // testing: refuse each send with this probability
     std::string modulePath;  // the module's shared library; empty: defaultModulePath()
+    // Asked at the jobs' stopping points (a signal to the command): once true, the page in
+    // progress ends after its pass, with its trailer and form feed, and no more is printed.
+    std::function<bool()> stopRequested;
 };
 
 struct JobReport {

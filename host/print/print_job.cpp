@@ -74,7 +74,9 @@ class PrintRun {
         }
         PageJobOptions pageOptions = context.pageJobOptions();
         if (options.pageLength) pageOptions.formFeed = false;
-        pageOptions.stopRequested = [this] { return current_ != nullptr && current_->failed(); };
+        pageOptions.stopRequested = [this, asked = pageOptions.stopRequested] {
+            return (current_ != nullptr && current_->failed()) || (asked && asked());
+        };
         job_.emplace(context.host, context.profile, pageOptions);
     }
 
@@ -133,6 +135,7 @@ JobOutcome PrintRun::printPicture(const image::InputFile& file, const image::Pic
         current_ = nullptr;
         if (outcome.kind != JobOutcome::Kind::done) return outcome;
         if (page.failed()) return fault(rows.fault());
+        if (outcome.stopped) return outcome;
         ++pagesDone_;
         if (feeder_) {
             const std::uint32_t pins = context_.profile.pins;
@@ -175,7 +178,7 @@ JobOutcome PrintRun::run() {
                 shrunkNoted = true;
             }
             JobOutcome outcome = printPicture(file, *picture, *placement);
-            if (outcome.kind != JobOutcome::Kind::done) return outcome;
+            if (outcome.kind != JobOutcome::Kind::done || outcome.stopped) return outcome;
             picture = opened.file->next(&later, &error) ? &later : nullptr;
             if (!error.empty()) return fault(error);
         }
