@@ -1,15 +1,11 @@
-# Runs test programs with TMPDIR pointing at a folder of their own and fails when they
-# leave anything in it: every test run must clean up its scratch folders.
-#   cmake -DTEMP=FOLDER -DPROGRAMS="P1;P2" -P leaves_no_temporary_files.cmake
-file(REMOVE_RECURSE "${TEMP}")
-file(MAKE_DIRECTORY "${TEMP}")
-foreach(program IN LISTS PROGRAMS)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${TEMP} ${program}
-                    RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "${program} failed (${result})")
-    endif()
-endforeach()
+# The tests' temporary folder: made fresh before the tests run, then found empty after them
+# (every test must remove its scratch folders) and removed.
+#   cmake -DTEMP=FOLDER -DSTEP=fresh|check -P leaves_no_temporary_files.cmake
+if(STEP STREQUAL "fresh")
+    file(REMOVE_RECURSE "${TEMP}")
+    file(MAKE_DIRECTORY "${TEMP}")
+    return()
+endif()
 file(GLOB left "${TEMP}/*")
 file(REMOVE_RECURSE "${TEMP}")
 if(left)
