@@ -27,9 +27,40 @@ constexpr int kCommandSeconds = 60;
 constexpr auto kStartLimit = std::chrono::seconds(20);
 constexpr auto kStopLimit = std::chrono::seconds(10);
 
+constexpr fs::perms kEveryoneReads = fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec;
+
+// This build's filters, staged with the module and the bundled profiles as an installed
+// pinprint lays them out (lib/pinprint/, share/pinprint/profiles/), since cupsd runs the
+// filters as lp, who may not enter the build tree (a clone in a folder only its owner may
+// enter). The copies find the module and the profiles beside them, as installed filters do.
+void stageFilters(const fs::path& stage) {
+    const fs::path lib = stage / "lib/pinprint";
+    const fs::path profiles = stage / "share/pinprint/profiles";
+    fs::create_directories(lib);
+    fs::create_directories(profiles);
+    const fs::path built = fs::path(PINPRINT_BINARY_DIR) / "bin";
+    for (const char* file : {"rastertopinprint", "texttopinprint", "libpinprint_driver.so"}) {
+        if (fs::exists(built / file)) fs::copy_file(built / file, lib / file);
+    }
+    fs::copy(fs::path(PINPRINT_BINARY_DIR) / "share/pinprint/profiles", profiles,
+             fs::copy_options::recursive);
+    for (const fs::path& folder :
+         {stage, stage / "lib", lib, stage / "share", stage / "share/pinprint", profiles}) {
+        fs::permissions(folder, kEveryoneReads);
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(stage)) {
+        if (entry.is_regular_file()) {
+            fs::permissions(entry.path(), fs::perms::others_read | fs::perms::group_read,
+                            fs::perm_options::add);
+        }
+    }
+}
+
 // ServerBin: the system's folders linked whole, and filter/ a folder of links to the
-// system's filters and to this build's.
-void layOutServerBin(const fs::path& bin) {
+// system's filters and to this build's staged ones.
+void layOutServerBin(const fs::path& bin, const fs::path& stage) {
     fs::create_directories(bin / "filter");
     for (const fs::directory_entry& entry : fs::directory_iterator(kSystemServerBin)) {
         const std::string name = entry.path().filename();
@@ -38,8 +69,8 @@ void layOutServerBin(const fs::path& bin) {
     }
     // This build's filters, also where an installed pinprint put its own among the system's.
     for (const char* ours : {"rastertopinprint", "texttopinprint"}) {
-        const fs::path built = fs::path(PINPRINT_BINARY_DIR) / "bin" / ours;
-        if (fs::exists(built)) fs::create_symlink(built, bin / "filter" / ours);
+        const fs::path staged = stage / "lib/pinprint" / ours;
+        if (fs::exists(staged)) fs::create_symlink(staged, bin / "filter" / ours);
     }
     for (const fs::directory_entry& entry :
          fs::directory_iterator(fs::path(kSystemServerBin) / "filter")) {
@@ -98,9 +129,12 @@ std::unique_ptr<PrivateCupsd> PrivateCupsd::start(const std::string& folderName,
     }
     // The filters run as lp when the server runs as root: they read the PPD and the job
     // files from here.
-    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
-    layOutServerBin(folder / "bin");
+    fs::permissions(folder, kEveryoneReads);
+    // The device files lie beside the server's folder; lp must pass through to both.
+    fs::permissions(folder.parent_path(), fs::perms::others_exec | fs::perms::group_exec,
+                    fs::perm_options::add);
+    stageFilters(folder / "stage");
+    layOutServerBin(folder / "bin", folder / "stage");
     const int port = freeLoopbackPort();
     if (port == 0) {
         *error = "no free loopback port";
@@ -170,11 +204,16 @@ int PrivateCupsd::print(const std::string& queue, const std::string& file,
 }
 
 bool PrivateCupsd::waitForJob(int job, std::chrono::seconds limit) const {
-    const std::string completed = "[Job " + std::to_string(job) + "] Job completed.";
+    const std::string tag = "[Job " + std::to_string(job) + "] ";
+    const std::string completed = tag + "Job completed.";
+    // A job that a filter failed is stopped and stays queued: it will not complete.
+    const std::string stopped = tag + "Job stopped";
     const std::string name = "-" + std::to_string(job) + " ";
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (errorLog().find(completed) != std::string::npos) return true;
+        const std::string log = errorLog();
+        if (log.find(completed) != std::string::npos) return true;
+        if (log.find(stopped) != std::string::npos) return false;
         std::string pending;
         run("lpstat -W not-completed -o", &pending);
         if (pending.find(name) == std::string::npos) {

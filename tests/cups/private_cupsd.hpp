@@ -1,8 +1,9 @@
 // A private CUPS server for one test: cupsd -f with its own configuration in a temporary
 // folder, listening on a free loopback port, with a ServerBin of links to the system's
-// filters and backends plus the filters of this build. Works as root and as any other
-// user. Every command and every wait is bounded in time, and the server is stopped when
-// the object goes, also when a test fails.
+// filters and backends plus copies of this build's filters, staged where cupsd's user may
+// run them. Works as root and as any other user, from a tree that only its owner may enter. Every
+// command and every wait is bounded in time, and the server is stopped when the object goes, also
+// when a test fails.
 #pragma once
 
 #include <sys/types.h>
@@ -31,7 +32,8 @@ class PrivateCupsd {
     // Submits a file; the job's number, or 0 with `output` saying why.
     int print(const std::string& queue, const std::string& file, const std::string& options,
               std::string* output) const;
-    // Waits until the job has ended; true when it completed (not aborted or cancelled).
+    // Waits until the job has ended or was stopped by a failing filter; true when it
+    // completed (not aborted, cancelled or stopped).
     bool waitForJob(int job, std::chrono::seconds limit) const;
     // The server's error log, for failure messages.
     std::string errorLog() const;
