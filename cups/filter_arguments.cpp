@@ -3,8 +3,11 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "host/runtime/number_range.hpp"
 
 namespace filter {
 
@@ -19,7 +22,13 @@ std::optional<FilterArguments> parseFilterArguments(int argc, char** argv) {
     arguments.jobId = argv[1];
     arguments.user = argv[2];
     arguments.title = argv[3];
-    arguments.copies = std::max(1, std::atoi(argv[4]));
+    const auto copies = host::wholeNumberInRange(argv[4], 1, kMostCopies);
+    if (!copies) {
+        logLine("ERROR", std::string("copies ") + argv[4] + ": give a whole number from 1 to " +
+                             std::to_string(kMostCopies));
+        return std::nullopt;
+    }
+    arguments.copies = static_cast<int>(*copies);
     cups_option_t* options = nullptr;
     const int count = cupsParseOptions(argv[5], 0, &options);
     for (int index = 0; index < count; ++index) {
@@ -43,11 +52,22 @@ void logLine(const char* level, const std::string& message) {
 std::optional<double> numberOption(const FilterArguments& arguments, const std::string& name) {
     const auto found = arguments.options.find(name);
     if (found == arguments.options.end()) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(found->second.c_str(), &end);
-    if (end == found->second.c_str() || *end != '\0') {
+    const auto value = host::numberInRange(found->second, -HUGE_VAL, HUGE_VAL);
+    if (!value) {
         logLine("WARNING", name + "=" + found->second + ": not a number; the option is left out");
-        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> numberOption(const FilterArguments& arguments, const std::string& name,
+                                   double low, double high) {
+    const auto found = arguments.options.find(name);
+    if (found == arguments.options.end()) return std::nullopt;
+    const auto value = host::numberInRange(found->second, low, high);
+    if (!value) {
+        logLine("WARNING", name + "=" + found->second + ": not a number from " +
+                               host::boundText(low) + " to " + host::boundText(high) +
+                               "; the option is left out");
     }
     return value;
 }

@@ -28,9 +28,15 @@ std::optional<FilterArguments> parseFilterArguments(int argc, char** argv);
 // "LEVEL: MESSAGE" on standard error, one line (line breaks in MESSAGE become spaces).
 void logLine(const char* level, const std::string& message);
 
+// The most copies a filter makes itself (CUPS's own default MaxCopies).
+constexpr long long kMostCopies = 9999;
+
 // An option's value as a number or a yes/no; nothing when it is not set, or (after a
-// WARNING: line naming the option) when it is not of that kind.
+// WARNING: line naming the option) when it is not of that kind. A number is finite and,
+// with `low` and `high`, within them.
 std::optional<double> numberOption(const FilterArguments& arguments, const std::string& name);
+std::optional<double> numberOption(const FilterArguments& arguments, const std::string& name,
+                                   double low, double high);
 std::optional<bool> booleanOption(const FilterArguments& arguments, const std::string& name);
 
 }  // namespace filter

@@ -21,11 +21,17 @@
 namespace {
 
 constexpr double kMostMarginPoints = 72.0 * 100;
+// Pitches and spacings beyond any printer's; the text job says which it cannot do.
+constexpr double kMostPerInch = 1000;
 
 host::TextPageOptions pageOptions(const filter::FilterArguments& arguments) {
     host::TextPageOptions page;
-    if (auto cpi = filter::numberOption(arguments, "cpi")) page.charactersPerInch = int(*cpi);
-    if (auto lpi = filter::numberOption(arguments, "lpi")) page.linesPerInch = int(*lpi);
+    if (auto cpi = filter::numberOption(arguments, "cpi", 1, kMostPerInch)) {
+        page.charactersPerInch = int(*cpi);
+    }
+    if (auto lpi = filter::numberOption(arguments, "lpi", 1, kMostPerInch)) {
+        page.linesPerInch = int(*lpi);
+    }
     auto margin = [&](const char* name) -> std::uint32_t {
         const auto points = filter::numberOption(arguments, name);
         if (!points || *points <= 0) return 0;

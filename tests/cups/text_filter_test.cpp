@@ -93,6 +93,48 @@ TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
     }
 }
 
+// Numbers from the job's options are checked before they become integers: beyond their
+// range, or not finite, the option is left out with one warning; the bounds themselves pass.
+TEST(TextFilter, NumbersOutsideTheirRangeAreLeftOutWithAWarning) {
+    const std::string text = textFile("numbers.txt", "one\n");
+    struct Case {
+        const char* options;
+        const char* log;  // a line of the log
+    };
+    const Case cases[] = {
+        {"cpi=1e30", "WARNING: cpi=1e30: not a number from 1 to 1000; the option is left out"},
+        {"cpi=1001", "WARNING: cpi=1001: not a number from 1 to 1000"},
+        {"cpi=1000", "WARNING: cpi 1000"},  // taken, and found no pitch of the printer
+        {"cpi=0.5", "WARNING: cpi=0.5: not a number from 1 to 1000"},
+        {"lpi=1e30", "WARNING: lpi=1e30: not a number from 1 to 1000"},
+        {"lpi=-inf", "WARNING: lpi=-inf: not a number from 1 to 1000"},
+        {"page-left=nan", "WARNING: page-left=nan: not a number; the option is left out"},
+        {"page-right=inf", "WARNING: page-right=inf: not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const auto run = testing_support::runFilter(
+            {"texttopinprint", "pinprint-24pin.ppd", text, c.options, {}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(has(run.out, "one"));
+        EXPECT_TRUE(has(run.err, c.log)) << run.err;
+        EXPECT_FALSE(has(run.err, "-2147483648")) << run.err;
+    }
+}
+
+TEST(TextFilter, CopiesAreAWholeNumberFromOneTo9999) {
+    const std::string text = textFile("copies-range.txt", "copy\n");
+    for (const char* copies : {"0", "10000", "2.5", "99999999999999999999", "x"}) {
+        SCOPED_TRACE(copies);
+        const auto run = testing_support::runFilter(
+            {"texttopinprint", "pinprint-24pin.ppd", text, "", {}, copies});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, std::string("ERROR: copies ") + copies +
+                               ": give a whole number from 1 to 9999\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 TEST(TextFilter, MakesTheCopiesEachOnPagesOfItsOwn) {
     const std::string text = textFile("copies.txt", "copy\n");
     const auto one =
