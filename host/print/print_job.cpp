@@ -30,6 +30,18 @@ std::string plural(int count, const char* what) {
     return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
+// A length in millimetres to the micrometre above: "2mm", "3.387mm".
+std::string millimetresText(std::uint64_t nanometres) {
+    const std::uint64_t micrometres = (nanometres + 999) / 1000;
+    std::string text = std::to_string(micrometres / 1000);
+    if (const std::uint64_t part = micrometres % 1000; part != 0) {
+        std::string decimals = std::to_string(1000 + part).substr(1);
+        decimals.erase(decimals.find_last_not_of('0') + 1);
+        text += "." + decimals;
+    }
+    return text + "mm";
+}
+
 std::string percent(double factor) {
     return std::to_string(static_cast<int>(factor * 100 + 0.5)) + " %";
 }
@@ -216,6 +228,15 @@ std::optional<PageGeometry> pageGeometry(const Profile& profile, const PrintOpti
         }
         geometry.passFeed = *feed;
         const FormFeeder feeder(*options.pageLength, feedUnitsPerInch(profile));
+        // Every page holds at least one pass; a shorter length would print longer pages.
+        if (feeder.unitsPerPage() < *feed) {
+            *error = "--page-length " + millimetresText(options.pageLength->nanometres) +
+                     " is shorter than one pass of " + profile.stem + " (" +
+                     millimetresText((*feed * kNanometresPerInch + feedUnitsPerInch(profile) - 1) /
+                                     feedUnitsPerInch(profile)) +
+                     ")";
+            return std::nullopt;
+        }
         passes = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(feeder.unitsPerPage() / *feed, 0xFFFF / pins));
     }

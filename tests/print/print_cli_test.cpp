@@ -324,4 +324,19 @@ TEST(PrintCommand, ContinuousFormsDoNotDriftOverManyPages) {
     }
 }
 
+// The shortest length a page may have is one pass (24/180 in on lq-180): each page then
+// prints its pass and feeds nothing more.
+TEST(PrintCommand, APageLengthOfOnePassPrintsPagesOfOnePass) {
+    const std::string dir = scratchDirectory("print-page-length-one-pass");
+    std::string labels;
+    for (int i = 0; i < 3; ++i) labels += testing_support::pbmFile(8, 1, {1, 0, 0, 0, 0, 0, 0, 0});
+    writeFile(dir + "/labels.pbm", labels);
+    const auto run = runPinprint(
+        "print " + dir + "/labels.pbm --scale 1 --page-length 3.387mm -o " + dir + "/out.prn");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto printed = readBack(dir + "/out.prn", false, false);
+    ASSERT_EQ(printed.error, "");
+    EXPECT_TRUE(printed.dots == (Dots{{0, 0, 0}, {0, 24, 0}, {0, 48, 0}}));
+}
+
 }  // namespace

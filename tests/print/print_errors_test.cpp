@@ -89,6 +89,11 @@ TEST(PrintErrors, EveryBadInputIsOneLineAndTheOutputStaysAsItWas) {
         {"good.pbm --scale 1 --scaling fit", "--scale excludes --scaling (see --help)"},
         {"good.pbm --page-length 0mm",
          "--page-length 0mm: the length must be above 0 and at most 100in"},
+        // One pass of lq-180 feeds 24/180 in, 3.3867mm: a page holds at least one.
+        {"good.pbm --page-length 3.386mm",
+         "--page-length 3.386mm is shorter than one pass of lq-180 (3.387mm)"},
+        {"good.pbm --page-length 2mm --profile fx-60",
+         "--page-length 2mm is shorter than one pass of fx-60 (2.823mm)"},
         {"good.pbm --pages 3-1", "--pages 3-1: a range ends before it starts or has no valid end"},
         {"- - < good.pbm", "FILE: - (standard input) can be given only once"},
     };
