@@ -14,6 +14,10 @@ constexpr std::uint32_t kMaxPictureWidth = 32768;
 constexpr std::uint32_t kMaxPictureHeight = 262144;
 // Dots of one plane of one page (32 MiB of bits): 8 x 186 inches at 180 dpi.
 constexpr std::uint64_t kMaxPictureDots = std::uint64_t{1} << 28;
+// Bytes of one picture file: a page of 2^28 dots is 768 MiB as PPM.
+constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{1} << 28;
+// Bytes of all the picture files of one preview.
+constexpr std::uint64_t kMaxPreviewBytes = std::uint64_t{1} << 31;
 // Pages one stream may hold.
 constexpr int kMaxPages = 1000;
 // A grid's resolution, either axis, in dots per inch.

@@ -178,6 +178,9 @@ struct PreviewRequest {
     RenderOptions render;
     std::optional<Plane> plane;
     std::optional<int> page;  // 1 for the first
+    // What the pictures may hold: one file, and all of them together.
+    std::uint64_t pictureBytesLimit = kMaxPictureBytes;
+    std::uint64_t previewBytesLimit = kMaxPreviewBytes;
 };
 
 struct PreviewOutcome {

@@ -35,33 +35,63 @@ class PageFiles {
     }
     const std::string& fileError() const { return fileError_; }
 
-    // Puts every file in place.
+    // Puts every file in place: all of them, or, when one cannot be, none.
     bool commit(std::vector<std::string>* written, std::string* error) {
         if (staged_.empty()) {
             if (!stage(first_, request_.output, error)) return false;
         }
-        for (auto& [path, file] : staged_) {
-            if (!file->commit(error)) return false;
-            written->push_back(path);
-        }
+        std::vector<StagedFile*> files;
+        for (auto& [path, file] : staged_) files.push_back(file.get());
+        if (!StagedFile::commitAll(files, error)) return false;
+        for (const auto& staged : staged_) written->push_back(staged.first);
         return true;
     }
 
   private:
     bool stagePage(const PagePicture& page, std::string* error) {
         if (request_.page) {
-            if (page.number() == *request_.page) first_ = encodePicture(page, options_);
+            if (page.number() == *request_.page && !encode(page, &first_, error)) return false;
             return true;
         }
-        if (page.number() == 1) {
-            first_ = encodePicture(page, options_);
-            return true;
-        }
+        if (page.number() == 1) return encode(page, &first_, error);
         if (page.number() == 2 && !stage(first_, numberedPath(request_.output, 1), error)) {
             return false;
         }
-        return stage(encodePicture(page, options_), numberedPath(request_.output, page.number()),
-                     error);
+        std::vector<std::uint8_t> bytes;
+        return encode(page, &bytes, error) &&
+               stage(bytes, numberedPath(request_.output, page.number()), error);
+    }
+
+    // Encodes a page within the limits of what the pictures may hold. Netpbm's size is known
+    // from the page's, so a page too large is refused before its picture is made.
+    bool encode(const PagePicture& page, std::vector<std::uint8_t>* bytes, std::string* error) {
+        const std::uint64_t height = page.height();
+        const std::uint64_t known =
+            options_.format == PictureFormat::Ppm   ? std::uint64_t{page.width()} * height * 3
+            : options_.format == PictureFormat::Pbm ? (page.width() + 7u) / 8u * height
+                                                    : 0;
+        if (!withinLimits(page, known, error)) return false;
+        *bytes = encodePicture(page, options_);
+        if (!withinLimits(page, bytes->size(), error)) return false;
+        encoded_ += bytes->size();
+        return true;
+    }
+
+    bool withinLimits(const PagePicture& page, std::uint64_t bytes, std::string* error) {
+        const std::string which = "page " + std::to_string(page.number()) + "'s picture";
+        if (bytes > request_.pictureBytesLimit) {
+            *error = request_.output + ": " + which + " holds " + std::to_string(bytes) +
+                     " bytes, more than the " + std::to_string(request_.pictureBytesLimit) +
+                     " a picture may";
+            return false;
+        }
+        if (encoded_ + bytes > request_.previewBytesLimit) {
+            *error = request_.output + ": with " + which + " the pictures hold " +
+                     std::to_string(encoded_ + bytes) + " bytes, more than the " +
+                     std::to_string(request_.previewBytesLimit) + " a preview may write";
+            return false;
+        }
+        return true;
     }
 
     bool stage(const std::vector<std::uint8_t>& bytes, const std::string& path,
@@ -79,6 +109,7 @@ class PageFiles {
     const PreviewRequest& request_;
     PictureOptions options_;
     std::vector<std::uint8_t> first_;
+    std::uint64_t encoded_ = 0;  // bytes of the pictures made so far
     std::string fileError_;
     std::vector<std::pair<std::string, std::unique_ptr<StagedFile>>> staged_;
 };

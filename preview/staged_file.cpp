@@ -32,7 +32,11 @@ std::unique_ptr<StagedFile> StagedFile::create(const std::string& path, std::str
         }
         return file;
     }
-    std::string pattern = file->path_ + ".pinprint-XXXXXX";
+    // A short name in the same folder: the rename stays within one file system, and a name
+    // of the longest length a folder allows still leaves room for it.
+    const std::filesystem::path folder = std::filesystem::path(file->path_).parent_path();
+    std::string pattern =
+        ((folder.empty() ? std::filesystem::path(".") : folder) / ".pinprint-XXXXXX").string();
     file->fd_ = ::mkstemp(pattern.data());
     if (file->fd_ < 0) {
         *error = path + ": cannot create the output file: " + std::strerror(errno);
@@ -74,6 +78,17 @@ bool StagedFile::write(std::span<const std::uint8_t> bytes, std::string* error) 
     return true;
 }
 
+bool StagedFile::commitAll(const std::vector<StagedFile*>& files, std::string* error) {
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (files[index]->commit(error)) continue;
+        for (std::size_t done = 0; done < index; ++done) {
+            if (files[done]->replaced_) ::unlink(files[done]->path_.c_str());
+        }
+        return false;
+    }
+    return true;
+}
+
 bool StagedFile::commit(std::string* error) {
     if (temporary_.empty()) return true;
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
@@ -81,6 +96,7 @@ bool StagedFile::commit(std::string* error) {
         return false;
     }
     temporary_.clear();
+    replaced_ = true;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace preview {
 
@@ -22,6 +23,9 @@ class StagedFile {
     bool write(std::span<const std::uint8_t> bytes, std::string* error);
     // Puts the written file in place; a file not committed is removed when destroyed.
     bool commit(std::string* error);
+    // Puts every file in place; when one cannot be, those already put in place are removed
+    // again, so that none of them is left.
+    static bool commitAll(const std::vector<StagedFile*>& files, std::string* error);
 
   private:
     StagedFile() = default;
@@ -29,6 +33,7 @@ class StagedFile {
     std::string path_;
     std::string temporary_;  // empty when written directly
     int fd_ = -1;
+    bool replaced_ = false;  // renamed into place (not a device written directly)
 };
 
 }  // namespace preview
