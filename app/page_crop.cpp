@@ -43,7 +43,7 @@ std::optional<PageHeader> pageHeaderFor(const cups_page_header2_t& given,
                  std::to_string(header.cupsBitsPerPixel) + " bits a pixel is not supported";
         return std::nullopt;
     }
-    const std::uint32_t bitsPerLine = header.cupsWidth * header.cupsBitsPerPixel;
+    const std::uint64_t bitsPerLine = std::uint64_t{header.cupsWidth} * header.cupsBitsPerPixel;
     if (header.cupsWidth == 0 || header.HWResolution[0] == 0 ||
         header.cupsBytesPerLine < (bitsPerLine + 7) / 8) {
         *error = "raster page: " + std::to_string(header.cupsWidth) + " pixels do not fit " +

@@ -73,9 +73,14 @@ TEST(PageCrop, FormatsAndTheQuarterInchSideMargin) {
     EXPECT_EQ(oneBit->format, app::PixelFormat::black1);
     EXPECT_EQ(oneBit->bytesPerLine, 192u);
     EXPECT_EQ(oneBit->height, 100u);
+    // Lines a byte too short; and a width whose bits wrap to 8 in 32 bits, one byte a line.
+    cups_page_header2_t shortLines = header(100, 8, CUPS_CSPACE_K, 180);
+    shortLines.cupsBytesPerLine = 99;
+    cups_page_header2_t wrapping = header(0xAAAAAAABu, 24, CUPS_CSPACE_SRGB, 180);
+    wrapping.cupsBytesPerLine = 1;
     for (const cups_page_header2_t& bad :
          {header(100, 16, CUPS_CSPACE_K, 180), header(100, 32, CUPS_CSPACE_CMYK, 180),
-          header(0, 1, CUPS_CSPACE_K, 180)}) {
+          header(0, 1, CUPS_CSPACE_K, 180), shortLines, wrapping}) {
         std::string error;
         EXPECT_FALSE(app::pageHeaderFor(bad, nullptr, &error));
         EXPECT_NE(error.find("raster page: "), std::string::npos);
