@@ -17,8 +17,24 @@ namespace app {
 
 namespace {
 
+// The bytes a job handed to PAPPL's device, and how many the device had written before:
+// PAPPL buffers writes, and its flush says nothing of a failure, so the job's end compares
+// what the device wrote (its metrics count the bytes that reached it) with what it was given.
+struct DeviceTally {
+    pappl_device_t* device = nullptr;
+    std::size_t writtenBefore = 0;
+    std::size_t handed = 0;
+};
+
+std::size_t bytesWritten(pappl_device_t* device) {
+    pappl_devmetrics_t metrics{};
+    papplDeviceGetMetrics(device, &metrics);
+    return metrics.write_bytes;
+}
+
 // One job's link to its worker, kept as the PAPPL job's data from start to end of job.
 struct WorkerJob {
+    std::shared_ptr<DeviceTally> tally;
     std::unique_ptr<JobWorker> worker;
     bool cancelled = false;
     bool failed = false;
@@ -30,29 +46,34 @@ const char* profileOf(pappl_job_t* job) {
     return papplPrinterGetDriverName(papplJobGetPrinter(job));
 }
 
-JobWorker::Deliver toDevice(pappl_device_t* device) {
-    return [device](std::span<const std::uint8_t> bytes) {
-        return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
+JobWorker::Deliver toDevice(std::shared_ptr<DeviceTally> tally) {
+    return [tally](std::span<const std::uint8_t> bytes) {
+        if (papplDeviceWrite(tally->device, bytes.data(), bytes.size()) < 0) return false;
+        tally->handed += bytes.size();
+        return true;
     };
 }
 
 // Starts the worker of a job; logs and returns nothing when it cannot start.
 std::unique_ptr<JobWorker> startWorker(pappl_job_t* job, pappl_device_t* device,
-                                       const std::string& mode) {
+                                       const std::string& mode,
+                                       std::shared_ptr<DeviceTally>* tally) {
     std::string error;
+    *tally = std::make_shared<DeviceTally>(DeviceTally{device, bytesWritten(device), 0});
     auto worker = JobWorker::start(workerProgramPath(), {mode, "--profile", profileOf(job)},
-                                   toDevice(device), &error);
+                                   toDevice(*tally), &error);
     if (!worker) papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", error.c_str());
     return worker;
 }
 
 // Waits for the worker and reports how the job went. A worker that still has the whole job
 // to print (a text job) is cancelled when the job is, while it prints.
-bool endWorker(pappl_job_t* job, pappl_device_t* device, JobWorker& worker, bool cancelled) {
+bool endWorker(pappl_job_t* job, pappl_device_t* device, JobWorker& worker, bool cancelled,
+               const DeviceTally& tally) {
     const JobWorker::Outcome outcome = worker.finish([job] { return papplJobIsCanceled(job); });
     cancelled = cancelled || worker.cancelled();
     papplDeviceFlush(device);
-    if (!outcome.delivered) {
+    if (!outcome.delivered || bytesWritten(device) - tally.writtenBefore < tally.handed) {
         papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The printer stopped taking data.");
         return false;
     }
@@ -97,7 +118,7 @@ void putWord(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 bool startJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* device) {
     auto state = std::make_unique<WorkerJob>();
-    state->worker = startWorker(job, device, "raster");
+    state->worker = startWorker(job, device, "raster", &state->tally);
     if (!state->worker) return false;
     papplJobSetData(job, state.release());
     return true;
@@ -166,7 +187,7 @@ bool endJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* d
         state->cancelled = true;
         state->worker->cancel();
     }
-    const bool ok = endWorker(job, device, *state->worker, state->cancelled);
+    const bool ok = endWorker(job, device, *state->worker, state->cancelled, *state->tally);
     dropWorkerJob(job);
     return ok;
 }
@@ -178,7 +199,8 @@ bool printTextFile(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
         papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Cannot open the job's text.");
         return false;
     }
-    auto worker = startWorker(job, device, "text");
+    std::shared_ptr<DeviceTally> tally;
+    auto worker = startWorker(job, device, "text", &tally);
     bool sent = worker != nullptr;
     std::array<std::uint8_t, 65536> chunk;
     ssize_t got = 0;
@@ -188,7 +210,7 @@ bool printTextFile(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
     ::close(fd);
     if (!worker) return false;
     papplJobSetImpressions(job, 1);
-    const bool ok = endWorker(job, device, *worker, papplJobIsCanceled(job));
+    const bool ok = endWorker(job, device, *worker, papplJobIsCanceled(job), *tally);
     if (ok) papplJobSetImpressionsCompleted(job, 1);
     return ok;
 }

@@ -84,6 +84,19 @@ TEST(AppServer, TextJobPrintsTheTextJobsStream) {
     EXPECT_EQ(readFile(device), readFile(expected));
 }
 
+// A job small enough to sit in the device's buffer until its last flush, on a device that
+// refuses every write (/dev/full): the job did not print, and it does not end completed.
+TEST(AppServer, ADeviceThatRefusesTheLastFlushFailsTheJob) {
+    AppServer server("device-full");
+    ASSERT_TRUE(server.started()) << server.log();
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", "file:///dev/full"));
+    const std::string text = server.folder() + "/short.txt";
+    writeFile(text, "one line\n");
+    const int job = server.submit("lq", text);
+    ASSERT_GT(job, 0) << server.log();
+    EXPECT_TRUE(server.waitForJob("lq", job, "aborted", 20)) << server.log();
+}
+
 // A text job of more stream than every buffer between the worker and the printer holds
 // (about 6.8 MB), on a printer that takes a little and then nothing for a while, cancelled
 // while the printer holds back: the printer gets the start of the job's stream, cut after a whole
