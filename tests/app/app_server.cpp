@@ -31,7 +31,10 @@ std::string quoted(const std::string& text) {
 
 }  // namespace
 
-AppServer::AppServer(const std::string& name) : folder_(scratchDirectory("app-" + name)) {
+// The folder's name is kept short: the server's socket, FOLDER/pinprint-app.sock, must fit
+// the 108 bytes of a socket address, or it is made at the name cut short, outside it.
+AppServer::AppServer(const std::string& name)
+    : folder_(scratchDirectory("app-" + name.substr(0, 32))) {
     port_ = freeLoopbackPort();
     // SNAP_COMMON gives the server and every sub-command a socket and configuration of
     // this folder's own, so that servers of tests running at once never meet.

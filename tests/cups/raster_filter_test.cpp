@@ -201,6 +201,23 @@ TEST(RasterFilter, APageWiderThanThePrinterIsCroppedAndSaidOnce) {
     EXPECT_EQ(run.err.find("dots wide", first + said.size()), std::string::npos) << "said once";
 }
 
+// The tallest page a raster may have prints whole: its last whole pass ends at row 65,520.
+TEST(RasterFilter, APageOf65535RowsPrints) {
+    RasterPageDrawing page;
+    page.width = 16;
+    page.height = 65535;
+    page.ink = [](unsigned x, unsigned y) { return x == 3 && y == 65519 ? Ink::black : Ink::none; };
+    const std::string input = fixture("tallest.ras");
+    testing_support::writeRaster(input, CUPS_RASTER_WRITE_COMPRESSED, {page});
+    const auto run = runRaster("pinprint-24pin.ppd", input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto printed = testing_support::readGraphics(
+        std::span(reinterpret_cast<const std::uint8_t*>(run.out.data()), run.out.size()), 1, 1,
+        false);
+    EXPECT_EQ(printed.error, "");
+    EXPECT_TRUE(printed.dots == (Dots{{3, 65519, 0}}));
+}
+
 TEST(RasterFilter, RowsBelowTheLastWholePassAreLeftOutAndADotThereIsWarnedOf) {
     // 60 rows on a 24-pin printer: two whole passes, and 12 rows the paper would have to
     // feed a whole pass for, past the foot of the page.
@@ -258,6 +275,10 @@ TEST(RasterFilter, BadRastersEndInOneErrorLine) {
     colour.bits = 8;
     RasterPageDrawing fine = good;
     fine.resolution[0] = fine.resolution[1] = 300;
+    RasterPageDrawing finerDown = good;  // 180 x 360 dpi, on a later page
+    finerDown.resolution[1] = 360;
+    cups_page_header2_t rowTooMany = valid;
+    rowTooMany.cupsHeight = 65536;
 
     struct Case {
         const char* name;
@@ -308,6 +329,9 @@ TEST(RasterFilter, BadRastersEndInOneErrorLine) {
          "page 2: the raster ends inside the page header", true},
         {"tall", [&](const std::string& path) { testing_support::writeRawRaster(path, {tall}, 4); },
          "page 1: cupsHeight 4000000000: a page is 1 to 65535 rows high", false},
+        {"65536-rows",
+         [&](const std::string& path) { testing_support::writeRawRaster(path, {rowTooMany}, 4); },
+         "page 1: cupsHeight 65536: a page is 1 to 65535 rows high", false},
         {"four-gigabyte-line",
          [&](const std::string& path) { testing_support::writeRawRaster(path, {wide}, 0); },
          "page 1: ", false},
@@ -328,6 +352,11 @@ TEST(RasterFilter, BadRastersEndInOneErrorLine) {
              testing_support::writeRaster(path, CUPS_RASTER_WRITE, {good, colour});
          },
          "page 2: the raster is CMYK, and profile lq-180 prints 1 plane", true},
+        {"finer-vertically-second-page",
+         [&](const std::string& path) {
+             testing_support::writeRaster(path, CUPS_RASTER_WRITE, {good, finerDown});
+         },
+         "page 2: the raster is 180x360dpi, and profile lq-180 prints 180x180dpi", true},
         {"truncated",
          [&](const std::string& path) {
              testing_support::writeRaster(path, CUPS_RASTER_WRITE, {good});

@@ -3,6 +3,8 @@
 // land in the right planes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "driver/frame/host_interface.hpp"
 #include "host/image/colour_separation.hpp"
 #include "host/image/dither.hpp"
@@ -77,6 +79,102 @@ TEST(Dither, FloydSteinbergRunsSerpentine) {
     second.row(blank, untouched, 1);
     second.row(coverage, leftward, 1);
     EXPECT_EQ(leftward, (std::vector<std::uint8_t>{0, 0, 0})) << "the second row runs leftward";
+}
+
+// The dots one 8 x 8 tile of even coverage gets from the ditherer.
+std::vector<std::uint8_t> tileDots(DitherMethod method, std::uint8_t coverage) {
+    image::Ditherer ditherer(method, 8);
+    const std::vector<std::uint8_t> row(8, coverage);
+    std::vector<std::uint8_t> dots;
+    for (int y = 0; y < 8; ++y) {
+        std::vector<std::uint8_t> colours(8);
+        ditherer.row(row, colours, 1);
+        dots.insert(dots.end(), colours.begin(), colours.end());
+    }
+    return dots;
+}
+
+// The Bayer thresholds 4b + 2 over b = 0..63, each once: coverage c darkens exactly the
+// cells whose threshold it passes, so a tile holds round(c / 4) dots (none at 0, 1 and 2,
+// all 64 from 255 on), and every step of four coverage levels adds one cell to the last.
+TEST(Dither, OrderedDarkensOneMoreBayerCellEveryFourLevels) {
+    std::vector<std::uint8_t> before = tileDots(DitherMethod::ordered, 0);
+    for (int c = 0; c <= 255; ++c) {
+        SCOPED_TRACE("coverage " + std::to_string(c));
+        const std::vector<std::uint8_t> dots = tileDots(DitherMethod::ordered, std::uint8_t(c));
+        const int expected = c <= 2 ? 0 : std::min(64, (c - 3) / 4 + 1);
+        EXPECT_EQ(std::count(dots.begin(), dots.end(), 1), expected);
+        for (std::size_t i = 0; i < dots.size(); ++i) {
+            EXPECT_GE(dots[i], before[i]) << "a darker tone keeps the dots of a lighter one";
+        }
+        before = dots;
+    }
+}
+
+// Floyd-Steinberg as written out plainly, over a whole picture of error sums: 7/16 of each
+// pixel's error ahead, 3/16 behind below, 5/16 below and the rest ahead below, in C++'s
+// integer division, the direction changing every row.
+std::vector<std::uint8_t> referenceDiffusion(const std::vector<std::uint8_t>& coverage, int width,
+                                             int height) {
+    std::vector<std::vector<int>> error(height + 1, std::vector<int>(width + 2, 0));
+    std::vector<std::uint8_t> dots(coverage.size(), 0);
+    for (int y = 0; y < height; ++y) {
+        const int step = y % 2 == 0 ? 1 : -1;
+        for (int i = 0; i < width; ++i) {
+            const int x = step == 1 ? i : width - 1 - i;
+            const int value = coverage[std::size_t(y * width + x)] + error[y][x + 1];
+            const bool dot = value >= 128;
+            dots[std::size_t(y * width + x)] = dot;
+            const int e = value - (dot ? 255 : 0);
+            const int ahead = e * 7 / 16, behindBelow = e * 3 / 16, below = e * 5 / 16;
+            error[y][x + 1 + step] += ahead;
+            error[y + 1][x + 1 - step] += behindBelow;
+            error[y + 1][x + 1] += below;
+            error[y + 1][x + 1 + step] += e - ahead - behindBelow - below;
+        }
+    }
+    return dots;
+}
+
+TEST(Dither, FloydSteinbergCarriesEachShareOfTheErrorWhereItBelongs) {
+    const int width = 23, height = 17;
+    std::vector<std::uint8_t> coverage(std::size_t(width * height));
+    for (std::size_t i = 0; i < coverage.size(); ++i) {
+        coverage[i] = static_cast<std::uint8_t>((i * 97 + i / 23 * 41) % 256);
+    }
+    const std::vector<std::uint8_t> expected = referenceDiffusion(coverage, width, height);
+    image::Ditherer ditherer(DitherMethod::floydSteinberg, width);
+    for (int y = 0; y < height; ++y) {
+        std::vector<std::uint8_t> colours(width);
+        ditherer.row(std::span(coverage).subspan(std::size_t(y * width), width), colours, 1);
+        for (int x = 0; x < width; ++x) {
+            EXPECT_EQ(colours[x], expected[std::size_t(y * width + x)]) << x << ", " << y;
+        }
+    }
+}
+
+// Where black prints, the coloured dots under it are left out: black covers them.
+TEST(ColourSeparation, ColouredDotsUnderBlackAreLeftOut) {
+    for (DitherMethod method : {DitherMethod::floydSteinberg, DitherMethod::ordered}) {
+        // Cyan 100 + magenta 200 + yellow 100: black 100 and magenta 100, dithered alike.
+        Halftoner halftoner({method, 1.0, true}, 16);
+        const std::vector<std::uint8_t> rgb = [] {
+            std::vector<std::uint8_t> row;
+            for (int x = 0; x < 16; ++x) row.insert(row.end(), {155, 55, 155});
+            return row;
+        }();
+        int black = 0;
+        for (int y = 0; y < 16; ++y) {
+            std::vector<std::uint8_t> colours(16);
+            halftoner.row(rgb, PixelKind::rgb, colours);
+            for (std::uint8_t c : colours) {
+                EXPECT_TRUE(c == 0 || c == colour::black || c == colour::magenta)
+                    << "colour " << int(c) << " method " << int(method);
+                black += c == colour::black;
+            }
+        }
+        EXPECT_GT(black, 0);
+    }
 }
 
 TEST(ToneCurve, GammaBendsMidTonesOnly) {

@@ -130,6 +130,26 @@ TEST(PageRanges, ParsedAndChecked) {
     ASSERT_TRUE(ranges);
     EXPECT_EQ(*ranges->select(6, &error), (std::vector<int>{2, 3, 1, 5, 6}));
     EXPECT_EQ(*PageRanges().select(2, &error), (std::vector<int>{1, 2}));
+    // At the document's end: its last page may be asked for, the one after it not, and a
+    // range past the end names the page it asks for last.
+    const struct {
+        const char* ranges;
+        std::vector<int> pages;
+        const char* error;
+    } ofThree[] = {
+        {"1-3", {1, 2, 3}, ""},
+        {"3-", {3}, ""},
+        {"4-", {}, "--pages asks for page 4 of a PDF with 3 pages"},
+        {"2-9", {}, "--pages asks for page 9 of a PDF with 3 pages"},
+        {"1,4", {}, "--pages asks for page 4 of a PDF with 3 pages"},
+    };
+    for (const auto& c : ofThree) {
+        SCOPED_TRACE(c.ranges);
+        std::string selectError;
+        const auto pages = PageRanges::parse(c.ranges, &error)->select(3, &selectError);
+        EXPECT_EQ(pages.value_or(std::vector<int>{}), c.pages);
+        EXPECT_EQ(selectError, c.error);
+    }
 }
 
 }  // namespace

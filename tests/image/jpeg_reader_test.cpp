@@ -103,4 +103,27 @@ TEST(JpegReader, CutShortAndCorruptFilesAreFaults) {
     EXPECT_EQ(notJpeg.error.rfind("corrupt JPEG: ", 0), 0u) << notJpeg.error;
 }
 
+// A small progressive grey JPEG whose frame header (SOF2) says `width` x `height`.
+std::string progressiveHeader(std::uint16_t width, std::uint16_t height) {
+    JpegDrawing drawing = flat(1, {100});
+    drawing.progressive = true;
+    std::string jpeg = jpegFile(drawing);
+    const std::size_t frame = jpeg.find("\xFF\xC2"s);
+    EXPECT_NE(frame, std::string::npos);
+    jpeg[frame + 5] = char(height >> 8), jpeg[frame + 6] = char(height & 0xFF);
+    jpeg[frame + 7] = char(width >> 8), jpeg[frame + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
+// A progressive JPEG is decoded whole, 128 bytes of coefficients an 8 x 8 block: 16384 x
+// 8184 pixels (1023 rows of blocks) stay within 256 MiB and go on to read the data (cut
+// short here), a row of blocks more is refused before any of it is read.
+TEST(JpegReader, AProgressiveJpegIsDecodedWholeWithin256MiB) {
+    const auto within = openBytes(image::openJpeg, progressiveHeader(16384, 8184));
+    EXPECT_EQ(within.error, "corrupt JPEG data: premature end of data segment");
+    const auto over = openBytes(image::openJpeg, progressiveHeader(16384, 8185));
+    EXPECT_FALSE(over.reader);
+    EXPECT_EQ(over.error, "the JPEG needs more than 268435456 bytes to decode");
+}
+
 }  // namespace

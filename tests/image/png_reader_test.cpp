@@ -2,6 +2,8 @@
 // white, interlaced or not; density from pHYs; damaged and oversized files are refused.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include "host/image/png_reader.hpp"
 #include "tests/image/read_rows.hpp"
 #include "tests/support/image_writers.hpp"
@@ -113,6 +115,32 @@ TEST(PngReader, DamagedAndOversizedFilesAreRefused) {
     EXPECT_FALSE(oversized.reader);
     EXPECT_EQ(oversized.error.rfind("the image is 70000 x 1 pixels, larger than the limit", 0), 0u)
         << oversized.error;
+}
+
+// A PNG whose IHDR says `width` x `height`, interlaced, over the data of a small grey
+// picture: enough to open (the size is checked then), not to decode.
+std::string interlacedHeader(std::uint32_t width, std::uint32_t height) {
+    std::string png = pngFile(drawing(8, 8, 0, 8, std::vector<std::uint16_t>(64, 7)));
+    auto putWord = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) png[at + i] = char(value >> (24 - 8 * i));
+    };
+    putWord(16, width);
+    putWord(20, height);
+    png[28] = 1;  // Adam7
+    const auto* ihdr = reinterpret_cast<const Bytef*>(png.data() + 12);
+    putWord(29, static_cast<std::uint32_t>(::crc32(0, ihdr, 17)));
+    return png;
+}
+
+// An interlaced PNG is held whole once decoded: 16384 x 16384 grey bytes are the 256 MiB
+// it may hold, a row more is refused before any is decoded.
+TEST(PngReader, AnInterlacedPngIsHeldWholeUpTo256MiB) {
+    EXPECT_TRUE(openBytes(image::openPng, interlacedHeader(16384, 16384)).reader);
+    const auto over = openBytes(image::openPng, interlacedHeader(16384, 16385));
+    EXPECT_FALSE(over.reader);
+    EXPECT_EQ(over.error,
+              "the interlaced PNG needs 268451840 bytes decoded whole, more than the limit of "
+              "268435456");
 }
 
 }  // namespace
