@@ -72,4 +72,47 @@ TEST(Resampler, KeepsTheMeanToneAndPassesOwnSizeThrough) {
     EXPECT_EQ(readAllRows(*image::resample(same, 97, 61)), noise);
 }
 
+// Every output pixel is its area's mean rounded to the nearest level, halves up: worked
+// out here for each pixel from the source pixels' overlaps on both axes at once. Sizes that
+// divide unevenly make every kind of fraction; the last column and row of each span end
+// exactly on a source pixel's edge.
+TEST(Resampler, EveryPixelIsItsAreasMeanRoundedToTheNearest) {
+    const std::uint32_t sourceWidth = 29, sourceHeight = 13;
+    std::vector<std::uint8_t> noise(sourceWidth * sourceHeight * 3);
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<std::uint8_t>((i * 151 + i / 7 * 29) % 256);
+    }
+    auto overlap = [](std::uint64_t out, std::uint64_t outs, std::uint64_t in, std::uint64_t ins) {
+        // Output pixel `out` of `outs` spans [out * ins, (out + 1) * ins) in units where a
+        // source pixel is `outs` wide.
+        const std::uint64_t begin = std::max(out * ins, in * outs);
+        const std::uint64_t end = std::min((out + 1) * ins, (in + 1) * outs);
+        return end > begin ? end - begin : 0;
+    };
+    for (auto [width, height] :
+         {std::pair{11u, 5u}, std::pair{7u, 13u}, std::pair{40u, 4u}, std::pair{3u, 29u}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        MemoryRows source(sourceWidth, sourceHeight, PixelKind::rgb, noise);
+        const auto pixels = readAllRows(*image::resample(source, width, height));
+        ASSERT_EQ(pixels.size(), std::size_t{width} * height * 3);
+        const std::uint64_t total = std::uint64_t{sourceWidth} * sourceHeight;
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    std::uint64_t sum = 0;
+                    for (std::uint32_t sy = 0; sy < sourceHeight; ++sy) {
+                        for (std::uint32_t sx = 0; sx < sourceWidth; ++sx) {
+                            sum += overlap(x, width, sx, sourceWidth) *
+                                   overlap(y, height, sy, sourceHeight) *
+                                   noise[(sy * sourceWidth + sx) * 3 + c];
+                        }
+                    }
+                    const std::uint64_t mean = (2 * sum + total) / (2 * total);
+                    ASSERT_EQ(pixels[(y * width + x) * 3 + c], mean) << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
