@@ -107,4 +107,45 @@ TEST(Robustness, DotsPastTheWidestPictureAreLeftOutWithAWarning) {
     EXPECT_EQ(describe(dotsOf(rendering.pages.at(0))), describe({{0, 0}}));
 }
 
+// Pages rendered and let go, counted with their heights.
+struct Counted {
+    std::string error;
+    int pages = 0;
+    std::uint32_t tallest = 0;
+};
+Counted renderCounting(const Bytes& stream, const preview::RenderOptions& options) {
+    Counted counted;
+    const auto result =
+        preview::renderStream(stream, options, [&](const preview::PagePicture& page, std::string*) {
+            ++counted.pages;
+            counted.tallest = std::max(counted.tallest, page.height());
+            return true;
+        });
+    counted.error = result.error;
+    return counted;
+}
+
+TEST(Robustness, AStreamMayHold1000PagesAndNoMore) {
+    // A small grid keeps a thousand pages cheap: 8 x 11 dots each.
+    Bytes thousand;
+    for (int page = 0; page < 1000; ++page) thousand = thousand + bytes({0x0C});
+    const Counted within = renderCounting(thousand, gridOptions(1, 1, 24));
+    EXPECT_EQ(within.error, "");
+    EXPECT_EQ(within.pages, 1000);
+    const Counted over = renderCounting(thousand + bytes({'x'}), gridOptions(1, 1, 24));
+    EXPECT_NE(over.error.find("more than 1000 pages"), std::string::npos) << over.error;
+}
+
+TEST(Robustness, APageMayBe262144RowsLongAndNoLonger) {
+    // At 3600 rows an inch and 1 dot an inch across, a row is 6 of the 21600 units an inch.
+    auto options = gridOptions(1, 3600, 24);
+    options.pageLength = 262144 * 6;
+    const Counted within = renderCounting(topDot(), options);
+    EXPECT_EQ(within.error, "");
+    EXPECT_EQ(within.tallest, 262144u);
+    options.pageLength = 262145 * 6;
+    const Counted over = renderCounting(topDot(), options);
+    EXPECT_NE(over.error.find("page 1 would be 262145 rows long"), std::string::npos) << over.error;
+}
+
 }  // namespace
