@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 #include "tests/preview/stream_bytes.hpp"
 
@@ -21,6 +23,21 @@ struct MoveCase {
 constexpr int ESC = 0x1B;
 
 class Moves : public ::testing::TestWithParam<MoveCase> {};
+
+// The case's own words as its name, so that a failure says which move it was.
+std::string moveName(const ::testing::TestParamInfo<MoveCase>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* at = info.param.name; *at != '\0'; ++at) {
+        if (std::isalnum(static_cast<unsigned char>(*at))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*at))) : *at;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
 
 TEST_P(Moves, PutTheHeadWhereTheUnitsSay) {
     const MoveCase& c = GetParam();
@@ -83,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                  24,
                  bytes({ESC, '(', 'U', 5, 0,  10, 5,   40,   0xA0, 0x05, ESC,
                         '(', 'v', 2,   0, 36, 0,  ESC, '\\', 4,    0}),
-                 {40, 45}}));
+                 {40, 45}}),
+    moveName);
 
 INSTANTIATE_TEST_SUITE_P(
     NinePin, Moves,
@@ -100,10 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"ESC f 1 skips lines", 8, bytes({ESC, '$', 9, 0, ESC, 'f', 1, 2}), {0, 72}},
         MoveCase{
             "ESC e 0 sets tabs every n columns", 8, bytes({ESC, 'e', 0, 3, 0x09, 0x09}), {144, 0}},
-        MoveCase{"ESC e 1 sets vertical tabs every n lines",
-                 8,
-                 bytes({ESC, 'e', 1, 2, 0x0B}),
-                 {0, 72}}));
+        MoveCase{
+            "ESC e 1 sets vertical tabs every n lines", 8, bytes({ESC, 'e', 1, 2, 0x0B}), {0, 72}}),
+    moveName);
 
 struct DensityCase {
     int mode;
@@ -141,7 +158,11 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, Densities,
                                            DensityCase{32, 24, 12, 4}, DensityCase{33, 24, 6, 4},
                                            DensityCase{38, 24, 8, 4}, DensityCase{39, 24, 4, 4},
                                            DensityCase{40, 24, 2, 4}, DensityCase{71, 24, 4, 2},
-                                           DensityCase{72, 24, 2, 2}, DensityCase{73, 24, 2, 2}));
+                                           DensityCase{72, 24, 2, 2}, DensityCase{73, 24, 2, 2}),
+                         [](const ::testing::TestParamInfo<DensityCase>& info) {
+                             return "Mode" + std::to_string(info.param.mode) + "With" +
+                                    std::to_string(info.param.pins) + "Pins";
+                         });
 
 TEST(BitImages, AliasesNineDotsAndTheHeadMovingPastTheColumns) {
     // ESC K, L, Y, Z are modes 0-3; ESC ? reassigns ESC Z to mode 39 (three bytes a column).
