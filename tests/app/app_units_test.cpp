@@ -2,10 +2,12 @@
 // header becomes the worker's page header.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "app/job_worker.hpp"
 #include "app/page_crop.hpp"
 
 namespace {
@@ -85,6 +87,22 @@ TEST(PageCrop, FormatsAndTheQuarterInchSideMargin) {
         EXPECT_FALSE(app::pageHeaderFor(bad, nullptr, &error));
         EXPECT_NE(error.find("raster page: "), std::string::npos);
     }
+}
+
+// A worker that prints nothing while it works is still asked about a cancel now and then:
+// one asked to stop after a few looks ends with SIGTERM long before it would have.
+TEST(JobWorker, ACancelReachesAWorkerThatPrintsNothing) {
+    std::string error;
+    auto worker = app::JobWorker::start(
+        "/bin/sleep", {"30"}, [](std::span<const std::uint8_t>) { return true; }, &error);
+    ASSERT_TRUE(worker) << error;
+    int asked = 0;
+    const auto started = std::chrono::steady_clock::now();
+    const app::JobWorker::Outcome outcome = worker->finish([&] { return ++asked >= 3; });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_TRUE(worker->cancelled());
+    EXPECT_EQ(outcome.exitCode, -1) << "ended by the signal";
+    EXPECT_GE(asked, 3);
 }
 
 }  // namespace
