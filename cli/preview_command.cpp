@@ -1,10 +1,13 @@
 // pinprint preview: draw what an ESC/P stream prints, as PNG, PBM or PPM pictures.
+#include <signal.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "cli/commands.hpp"
+#include "host/job/stop_signal.hpp"
 #include "host/profile/profile.hpp"
 #include "preview/preview.hpp"
 
@@ -75,9 +78,18 @@ int runPreview(const PreviewOptions& options) {
         if (options.plane == name) request.plane = plane;
     }
     if (options.page > 0) request.page = options.page;
+    request.stopRequested = host::stopSignalled;
 
-    const preview::PreviewOutcome outcome = preview::previewFile(request);
+    const preview::PreviewOutcome outcome = [&] {
+        const host::JobInProgress inProgress;  // a signal now stops it, leaving no temporary
+        return preview::previewFile(request);
+    }();
     for (const std::string& warning : outcome.warnings) report("warning: " + warning);
+    if (outcome.stopped) {
+        report(std::string(host::stopSignalNumber() == SIGINT ? "interrupted" : "terminated") +
+               ": " + outcome.error);
+        return 128 + host::stopSignalNumber();
+    }
     if (!outcome.error.empty()) {
         report(outcome.error);
         return kExitBadInput;

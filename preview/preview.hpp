@@ -181,12 +181,16 @@ struct PreviewRequest {
     // What the pictures may hold: one file, and all of them together.
     std::uint64_t pictureBytesLimit = kMaxPictureBytes;
     std::uint64_t previewBytesLimit = kMaxPreviewBytes;
+    // Asked after each page and before the pictures are put in place; once true (a signal
+    // to the command), the preview ends, writing nothing, and the outcome says stopped.
+    std::function<bool()> stopRequested;
 };
 
 struct PreviewOutcome {
     std::string error;                  // empty on success: one line to report
     std::vector<std::string> warnings;  // each one line, naming the input
     std::vector<std::string> written;   // the files written, in page order
+    bool stopped = false;               // stopRequested ended it (error says where)
 };
 
 PreviewOutcome previewFile(const PreviewRequest& request);

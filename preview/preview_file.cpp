@@ -29,11 +29,22 @@ class PageFiles {
 
     // Takes one page; false with fileError() set when its file cannot be staged.
     bool take(const PagePicture& page, std::string* error) {
+        if (stopAsked()) {
+            fileError_ = request_.output + ": stopped at page " + std::to_string(page.number()) +
+                         "; no picture was written";
+            *error = fileError_;
+            return false;
+        }
         const bool ok = stagePage(page, &fileError_);
         if (!ok) *error = fileError_;
         return ok;
     }
     const std::string& fileError() const { return fileError_; }
+    bool stopAsked() {
+        stopped_ = stopped_ || (request_.stopRequested && request_.stopRequested());
+        return stopped_;
+    }
+    bool stopped() const { return stopped_; }
 
     // Puts every file in place: all of them, or, when one cannot be, none.
     bool commit(std::vector<std::string>* written, std::string* error) {
@@ -110,6 +121,7 @@ class PageFiles {
     PictureOptions options_;
     std::vector<std::uint8_t> first_;
     std::uint64_t encoded_ = 0;  // bytes of the pictures made so far
+    bool stopped_ = false;
     std::string fileError_;
     std::vector<std::pair<std::string, std::unique_ptr<StagedFile>>> staged_;
 };
@@ -140,6 +152,7 @@ PreviewOutcome previewFile(const PreviewRequest& request) {
     for (const std::string& warning : result.warnings) {
         outcome.warnings.push_back(request.input + ": " + warning);
     }
+    outcome.stopped = files.stopped();
     if (!result.error.empty()) {
         outcome.error =
             !files.fileError().empty() ? files.fileError() : request.input + ": " + result.error;
@@ -153,6 +166,11 @@ PreviewOutcome previewFile(const PreviewRequest& request) {
         outcome.error = request.input + ": --page " + std::to_string(*request.page) +
                         ", but the stream holds " + std::to_string(result.pages) +
                         (result.pages == 1 ? " page" : " pages");
+        return outcome;
+    }
+    if (files.stopAsked()) {
+        outcome.stopped = true;
+        outcome.error = request.output + ": stopped after the last page; no picture was written";
         return outcome;
     }
     if (!files.commit(&outcome.written, &outcome.error)) outcome.written.clear();

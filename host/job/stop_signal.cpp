@@ -17,7 +17,9 @@ static_assert(std::atomic<int>::is_always_lock_free, "read and set from a signal
 static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
 
 void onStop(int signal) {
-    if (gOnlyInJobs.load() && gJobsInProgress.load() == 0) {
+    // Outside a job, or a second time (a printer that takes nothing keeps the job from its
+    // next stopping point), the signal does what it would without the handler.
+    if (gOnlyInJobs.load() && (gJobsInProgress.load() == 0 || gStopSignal.load() != 0)) {
         ::signal(signal, SIG_DFL);
         ::raise(signal);
         return;

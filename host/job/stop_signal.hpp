@@ -10,8 +10,9 @@ namespace host {
 // Installs the handler for SIGTERM; call once, first thing in main.
 void stopOnSigterm();
 // Installs it for SIGINT and SIGTERM, for a command run from a terminal: while a job runs
-// (a JobInProgress lives) the signal asks it to stop; at any other time it ends the
-// process as it would without a handler, so that reading a slow input is still interrupted.
+// (a JobInProgress lives) the first signal asks it to stop; at any other time, and the
+// second time, it ends the process as it would without a handler, so that reading a slow
+// input, or a printer that takes nothing, can still be interrupted.
 void stopOnSigintOrSigterm();
 // True once a stopping signal has arrived.
 bool stopSignalled();
