@@ -145,7 +145,7 @@ TEST(Interrupt, APreviewWritesNoPicture) {
         ::_exit(127);
     }
     ::close(input[0]);
-    const std::string page = "x\x0c";
+    const std::string page = "\x1b@x\x0c";  // ESC @, a letter, a form feed
     (void)!::write(input[1], page.data(), page.size());
     // Once the command has taken the bytes, it is reading the stream.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -29,7 +29,7 @@ std::vector<std::string> filesIn(const std::string& dir) {
 
 TEST(PreviewOutputs, ANameOfTheLongestLengthIsWrittenAndNothingBesideIt) {
     const std::string dir = scratchDirectory("preview-long-name");
-    writeFile(dir + "/in.prn", std::string(1, 'x') + "\x0c");
+    writeFile(dir + "/in.prn", "\x1b@x\x0c");                     // ESC @, a letter, a form feed
     const std::string name = std::string(255 - 4, 'n') + ".png";  // NAME_MAX
     const auto run = runPinprint("preview " + dir + "/in.prn -o " + dir + "/" + name);
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -38,7 +38,7 @@ TEST(PreviewOutputs, ANameOfTheLongestLengthIsWrittenAndNothingBesideIt) {
 
 TEST(PreviewOutputs, APictureLargerThanAPictureMayBeIsRefusedBeforeItIsMade) {
     const std::string dir = scratchDirectory("preview-huge-ppm");
-    writeFile(dir + "/in.prn", std::string(1, 'x') + "\x0c");
+    writeFile(dir + "/in.prn", "\x1b@x\x0c");  // ESC @, a letter, a form feed
     // 28,800 x 9,000 dots are within the dots a page may hold, but 777.6 MB as PPM.
     const auto run = runPinprint("preview " + dir + "/in.prn -o " + dir +
                                  "/out.ppm --resolution 3600,3600 --pins 24 --page-length 9000");
