@@ -58,7 +58,7 @@ std::string workerProgramPath() {
 
 std::unique_ptr<JobWorker> JobWorker::start(const std::string& program,
                                             const std::vector<std::string>& arguments,
-                                            Deliver deliver, std::string* error) {
+                                            Deliver deliver, std::string* error, int inputFd) {
     // Close-on-exec everywhere: workers of other printers start from other threads, and an
     // inherited pipe end would keep this worker's input from ever reaching its end.
     int in[2], out[2], err[2];
@@ -78,7 +78,7 @@ std::unique_ptr<JobWorker> JobWorker::start(const std::string& program,
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, inputFd >= 0 ? inputFd : in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
@@ -101,11 +101,14 @@ std::unique_ptr<JobWorker> JobWorker::start(const std::string& program,
     std::unique_ptr<JobWorker> worker(new JobWorker);
     worker->pid_ = pid;
     worker->input_ = in[1];
+    if (inputFd >= 0) closeFd(worker->input_);
     worker->output_ = out[0];
     worker->errors_ = err[0];
     worker->deliver_ = std::move(deliver);
     worker->buffer_.resize(kReadChunk);
-    ::fcntl(worker->input_, F_SETFL, ::fcntl(worker->input_, F_GETFL) | O_NONBLOCK);
+    if (worker->input_ >= 0) {
+        ::fcntl(worker->input_, F_SETFL, ::fcntl(worker->input_, F_GETFL) | O_NONBLOCK);
+    }
     return worker;
 }
 

@@ -27,10 +27,12 @@ class JobWorker {
         std::string message;    // the worker's last line of standard error, if any
     };
 
-    // Starts `program` with `arguments`; nothing and `error` set when it cannot start.
+    // Starts `program` with `arguments`; nothing and `error` set when it cannot start. With
+    // an `inputFd`, that descriptor (a spooled document) is the worker's standard input and
+    // send() has nothing to send to.
     static std::unique_ptr<JobWorker> start(const std::string& program,
                                             const std::vector<std::string>& arguments,
-                                            Deliver deliver, std::string* error);
+                                            Deliver deliver, std::string* error, int inputFd = -1);
     ~JobWorker();
     JobWorker(const JobWorker&) = delete;
     JobWorker& operator=(const JobWorker&) = delete;

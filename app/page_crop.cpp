@@ -50,6 +50,18 @@ std::optional<PageHeader> pageHeaderFor(const cups_page_header2_t& given,
                  std::to_string(header.cupsBytesPerLine) + " bytes a line";
         return std::nullopt;
     }
+    // Refused here, before PAPPL holds a line of it, naming the limit the worker keeps.
+    if (header.cupsWidth > kMaxPageSide || header.cupsHeight > kMaxPageSide) {
+        *error = "raster page: " + std::to_string(header.cupsWidth) + " x " +
+                 std::to_string(header.cupsHeight) + " pixels is larger than the limit of " +
+                 std::to_string(kMaxPageSide) + " pixels a side";
+        return std::nullopt;
+    }
+    if (header.cupsBytesPerLine > kMaxLineBytes) {
+        *error = "raster page: " + std::to_string(header.cupsBytesPerLine) +
+                 " bytes a line is more than the limit of " + std::to_string(kMaxLineBytes);
+        return std::nullopt;
+    }
     PageHeader page;
     page.width = header.cupsWidth;
     page.height = header.cupsHeight;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <deque>
 
+#include "app/document_formats.hpp"
 #include "app/identify.hpp"
 #include "app/raster_callbacks.hpp"
 
@@ -59,7 +60,7 @@ bool describeProfile(const host::Profile& profile, pappl_pr_driver_data_t* data)
     std::strncpy(data->make_and_model, profile.name.c_str(), sizeof data->make_and_model - 1);
     data->kind = PAPPL_KIND_DOCUMENT;
     data->ppm = 1;
-    data->format = nullptr;
+    data->format = kDriverFormat;
     data->orient_default = IPP_ORIENT_NONE;
     data->quality_default = IPP_QUALITY_NORMAL;
     data->content_default = PAPPL_CONTENT_AUTO;

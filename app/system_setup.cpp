@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_names.hpp"
+#include "app/document_formats.hpp"
 #include "app/profile_driver.hpp"
 #include "app/raster_callbacks.hpp"
 
@@ -139,7 +140,7 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
     auto& drivers = *static_cast<std::vector<pappl_pr_driver_t>*>(context);
     papplSystemSetPrinterDrivers(system, static_cast<int>(drivers.size()), drivers.data(), nullptr,
                                  nullptr, driverCallback, nullptr);
-    addTextFilter(system);
+    addDocumentFilters(system);
 
     static std::string stateFile;
     const char* state = option("state-file", count, options);

@@ -41,6 +41,14 @@ struct PageHeader {
 constexpr std::uint32_t kPageHeaderWords = 8;
 constexpr std::uint32_t kPageHeaderBytes = kPageHeaderWords * 4;
 
+// The largest raster page the worker takes, in pixels a side, and the longest line: a
+// header must not make the worker hold more than one line.
+constexpr std::uint32_t kMaxPageSide = 65'535;
+constexpr std::uint32_t kMaxLineBytes = kMaxPageSide * 3;
+
+// The most copies of a picture or PDF job.
+constexpr int kMaxCopies = 999;
+
 // Exit codes of the worker: the same as the pinprint command's.
 constexpr int kWorkerDone = 0;
 constexpr int kWorkerBadInput = 2;

@@ -56,12 +56,25 @@ std::optional<PageHeader> RasterInput::nextPage() {
     const std::uint64_t bitsPerPixel = page.format == PixelFormat::black1 ? 1
                                        : page.format == PixelFormat::rgb8 ? 24
                                                                           : 8;
-    if (page.width == 0 || page.height == 0 || page.width > kMaxPageSide ||
-        page.height > kMaxPageSide || page.bytesPerLine > kMaxLineBytes ||
-        page.bytesPerLine < (page.width * bitsPerPixel + 7) / 8 ||
+    const std::string size =
+        "a page of " + std::to_string(page.width) + " x " + std::to_string(page.height) + " pixels";
+    if (page.width == 0 || page.height == 0) {
+        fail(size + " has no pixels");
+        return std::nullopt;
+    }
+    if (page.width > kMaxPageSide || page.height > kMaxPageSide) {
+        fail(size + " is larger than the limit of " + std::to_string(kMaxPageSide) +
+             " pixels a side");
+        return std::nullopt;
+    }
+    if (page.bytesPerLine > kMaxLineBytes) {
+        fail(size + " has " + std::to_string(page.bytesPerLine) +
+             " bytes a line, more than the limit of " + std::to_string(kMaxLineBytes));
+        return std::nullopt;
+    }
+    if (page.bytesPerLine < (page.width * bitsPerPixel + 7) / 8 ||
         std::uint64_t{page.cropLeft} + page.cropWidth > page.width || page.cropWidth == 0) {
-        fail("a page of " + std::to_string(page.width) + " x " + std::to_string(page.height) +
-             " pixels, " + std::to_string(page.bytesPerLine) + " bytes a line, columns " +
+        fail(size + ", " + std::to_string(page.bytesPerLine) + " bytes a line, columns " +
              std::to_string(page.cropLeft) + " + " + std::to_string(page.cropWidth) +
              " is out of bounds");
         return std::nullopt;

@@ -14,12 +14,6 @@
 
 namespace app {
 
-// The largest page the worker takes, in pixels a side: the raster page's limit of 16-bit
-// row numbers in a strip is not the point here; a header must not make the worker hold
-// more than one line.
-constexpr std::uint32_t kMaxPageSide = 65'535;
-constexpr std::uint32_t kMaxLineBytes = kMaxPageSide * 3;
-
 class RasterInput {
   public:
     explicit RasterInput(int fd) : fd_(fd) {}

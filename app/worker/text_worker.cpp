@@ -2,18 +2,24 @@
 
 #include "app/worker/worker_jobs.hpp"
 #include "host/job/stop_signal.hpp"
+#include "host/runtime/whole_file.hpp"
 #include "host/text/text_job.hpp"
 
 namespace app {
 
 host::JobReport runTextJob(const std::string& profile, int inputFd) {
     host::JobRunner runner(workerRunnerOptions(profile));
+    host::JobReport report;
+    if (!runner.prepare(&report)) return report;
 
     std::string text;
-    char chunk[65536];
-    ssize_t got = 0;
-    while ((got = ::read(inputFd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR)) {
-        if (got > 0) text.append(chunk, static_cast<std::size_t>(got));
+    std::string error;
+    const std::string input =
+        inputFd == STDIN_FILENO ? "-" : "/proc/self/fd/" + std::to_string(inputFd);
+    if (!host::readWholeFile(input, &text, &error)) {
+        report.outcome.kind = host::JobOutcome::Kind::badInput;
+        report.outcome.message = "the job's text: cannot read the text: " + error;
+        return report;
     }
     return runner.run([&](host::JobContext& context) {
         host::TextJobOptions textOptions;

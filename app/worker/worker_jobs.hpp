@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/image/page_ranges.hpp"
 #include "host/job/job_runner.hpp"
 
 namespace app {
@@ -19,7 +20,17 @@ void noteRepeatedSends(host::JobContext& context);
 
 // Raster records from `inputFd`, page after page.
 host::JobReport runRasterJob(const std::string& profile, int inputFd);
-// The whole of `inputFd` as UTF-8 text, through the text job.
+// The whole of `inputFd` as UTF-8 text, through the text job, within the limit of a
+// whole input file that `pinprint text` keeps.
 host::JobReport runTextJob(const std::string& profile, int inputFd);
+
+// What a picture or PDF job prints of its document.
+struct PrintRequest {
+    image::PageRanges pages;  // of a PDF
+    int copies = 1;
+};
+// A picture (PNG, JPEG, Netpbm) or PDF document on `inputFd`, a regular file, through the
+// print job of `pinprint print`, with its defaults.
+host::JobReport runPrintJob(const std::string& profile, int inputFd, const PrintRequest& request);
 
 }  // namespace app

@@ -11,19 +11,27 @@
 namespace image {
 
 std::unique_ptr<ByteSource> ByteSource::open(const std::string& path, std::string* error) {
-    std::unique_ptr<ByteSource> source(new ByteSource);
-    if (path == "-") {
-        source->fd_ = STDIN_FILENO;
-    } else {
-        source->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (source->fd_ < 0) {
-            *error = std::strerror(errno);
-            return nullptr;
-        }
-        source->ownsFd_ = true;
+    if (path == "-") return fromDescriptor(STDIN_FILENO, error);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return nullptr;
     }
+    std::unique_ptr<ByteSource> source = fromDescriptor(fd, error);
+    if (!source) {
+        ::close(fd);
+        return nullptr;
+    }
+    source->ownsFd_ = true;
+    if (source->positioned_) source->regularPath_ = path;
+    return source;
+}
+
+std::unique_ptr<ByteSource> ByteSource::fromDescriptor(int fd, std::string* error) {
+    std::unique_ptr<ByteSource> source(new ByteSource);
+    source->fd_ = fd;
     struct stat status {};
-    if (::fstat(source->fd_, &status) != 0) {
+    if (::fstat(fd, &status) != 0) {
         *error = std::strerror(errno);
         return nullptr;
     }
@@ -31,7 +39,17 @@ std::unique_ptr<ByteSource> ByteSource::open(const std::string& path, std::strin
         *error = std::strerror(EISDIR);
         return nullptr;
     }
-    if (S_ISREG(status.st_mode) && path != "-") source->regularPath_ = path;
+    // A regular file is read at an offset of this source's own, from where the descriptor
+    // stands now, so that several sources may read one descriptor, each from its start.
+    if (S_ISREG(status.st_mode)) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= 0) {
+            source->positioned_ = true;
+            source->fileOffset_ = static_cast<std::uint64_t>(at);
+            // poppler opens a path of its own; the descriptor's does, from its start.
+            if (at == 0) source->regularPath_ = "/proc/self/fd/" + std::to_string(fd);
+        }
+    }
     source->buffer_.resize(kBufferBytes);
     return source;
 }
@@ -60,9 +78,13 @@ bool ByteSource::refill() {
     }
     const std::size_t before = end_;
     while (end_ < buffer_.size()) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        const std::size_t room = buffer_.size() - end_;
+        const ssize_t got =
+            positioned_ ? ::pread(fd_, buffer_.data() + end_, room, static_cast<off_t>(fileOffset_))
+                        : ::read(fd_, buffer_.data() + end_, room);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
+            fileOffset_ += static_cast<std::uint64_t>(got);
             break;
         }
         if (got == 0) {

@@ -17,6 +17,10 @@ class ByteSource {
     // Opens `path`, "-" being standard input. A folder or a file that cannot be opened gives
     // nothing and the system's reason in `error`.
     static std::unique_ptr<ByteSource> open(const std::string& path, std::string* error);
+    // An open descriptor, read from where it stands (standard input, a printer
+    // application's spooled document); it stays open. A regular file is read at this
+    // source's own offset, so that several sources read one descriptor independently.
+    static std::unique_ptr<ByteSource> fromDescriptor(int fd, std::string* error);
     // The given bytes, as if read from a file (tests, fuzz targets).
     static std::unique_ptr<ByteSource> fromBytes(std::string bytes);
     ~ByteSource();
@@ -58,6 +62,8 @@ class ByteSource {
     int fd_ = -1;
     bool ownsFd_ = false;
     bool atEnd_ = false;
+    bool positioned_ = false;  // a regular file, read with pread at fileOffset_
+    std::uint64_t fileOffset_ = 0;
     std::vector<std::uint8_t> buffer_;
     std::size_t position_ = 0;
     std::size_t end_ = 0;

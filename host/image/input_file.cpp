@@ -19,6 +19,19 @@ std::unique_ptr<InputFile> InputFile::open(const std::string& path, const PageRa
     return start(std::move(file), pages, error);
 }
 
+std::unique_ptr<InputFile> InputFile::fromDescriptor(const std::string& name, int fd,
+                                                     const PageRanges& pages, std::string* error) {
+    std::unique_ptr<InputFile> file(new InputFile);
+    file->name_ = name;
+    std::string reason;
+    file->source_ = ByteSource::fromDescriptor(fd, &reason);
+    if (!file->source_) {
+        *error = file->message(reason);
+        return nullptr;
+    }
+    return start(std::move(file), pages, error);
+}
+
 std::unique_ptr<InputFile> InputFile::fromBytes(const std::string& name, std::string bytes,
                                                 const PageRanges& pages, std::string* error) {
     std::unique_ptr<InputFile> file(new InputFile);

@@ -32,6 +32,10 @@ class InputFile {
     // applies to a PDF.
     static std::unique_ptr<InputFile> open(const std::string& path, const PageRanges& pages,
                                            std::string* error);
+    // The same for an open descriptor, read from where it stands and left open, called
+    // `name` in messages.
+    static std::unique_ptr<InputFile> fromDescriptor(const std::string& name, int fd,
+                                                     const PageRanges& pages, std::string* error);
     // The same for a file held in memory, called `name` in messages.
     static std::unique_ptr<InputFile> fromBytes(const std::string& name, std::string bytes,
                                                 const PageRanges& pages, std::string* error);

@@ -87,7 +87,8 @@ class PrintRun {
         PageJobOptions pageOptions = context.pageJobOptions();
         if (options.pageLength) pageOptions.formFeed = false;
         pageOptions.stopRequested = [this, asked = pageOptions.stopRequested] {
-            return (current_ != nullptr && current_->failed()) || (asked && asked());
+            return (current_ != nullptr && current_->failed()) || (asked && asked()) ||
+                   stopAsked();
         };
         job_.emplace(context.host, context.profile, pageOptions);
     }
@@ -98,6 +99,8 @@ class PrintRun {
     JobOutcome printPicture(const image::InputFile& file, const image::Picture& picture,
                             const Placement& placement);
     JobOutcome fault(const std::string& message) const;
+    JobOutcome stopped() const;
+    bool stopAsked() const { return options_.stopRequested && options_.stopRequested(); }
     void report(int strip, int strips) const;
 
     JobContext& context_;
@@ -113,6 +116,13 @@ class PrintRun {
     const RasterPage* current_ = nullptr;
     int pagesDone_ = 0;
 };
+
+JobOutcome PrintRun::stopped() const {
+    JobOutcome outcome;
+    outcome.stopped = true;
+    outcome.pagesSent = pagesDone_;
+    return outcome;
+}
 
 JobOutcome PrintRun::fault(const std::string& message) const {
     JobOutcome outcome;
@@ -138,6 +148,7 @@ JobOutcome PrintRun::printPicture(const image::InputFile& file, const image::Pic
     PictureRows rows(file, picture, placement, halftone_, pdfKind, options_.pdfSliceRows);
     const auto width = static_cast<std::uint16_t>(placement.width);
     for (std::uint32_t done = 0; done < placement.height;) {
+        if (stopAsked()) return stopped();
         const std::uint32_t rowsHere = std::min(geometry_.rowsPerPage, placement.height - done);
         RasterPage page(canvas_, rows, width, rowsHere);
         ProgressPage counted(page, context_.profile.pins,
@@ -265,7 +276,7 @@ JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
     const std::optional<PageGeometry> geometry = pageGeometry(profile, options, &error);
     if (!geometry) return badInput(error);
     if (std::count_if(options.files.begin(), options.files.end(), [](const PrintInput& input) {
-            return !input.bytes && input.path == "-";
+            return !input.bytes && input.fd < 0 && input.path == "-";
         }) > 1) {
         return badInput("FILE: - (standard input) can be given only once");
     }
@@ -276,9 +287,15 @@ JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
     std::optional<int> pages = 0;
     for (const PrintInput& input : options.files) {
         OpenedFile opened;
-        opened.file = input.bytes ? image::InputFile::fromBytes(input.path, *input.bytes,
-                                                                options.pdfPages, &error)
-                                  : image::InputFile::open(input.path, options.pdfPages, &error);
+        if (input.bytes) {
+            opened.file =
+                image::InputFile::fromBytes(input.path, *input.bytes, options.pdfPages, &error);
+        } else if (input.fd >= 0) {
+            opened.file =
+                image::InputFile::fromDescriptor(input.path, input.fd, options.pdfPages, &error);
+        } else {
+            opened.file = image::InputFile::open(input.path, options.pdfPages, &error);
+        }
         if (!opened.file) return badInput(error);
         const image::InputFile& file = *opened.file;
         if (!opened.file->next(&opened.first, &error)) return badInput(error);

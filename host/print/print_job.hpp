@@ -30,10 +30,12 @@ struct PrintProgress {
     std::uint64_t bytesSent = 0;
 };
 
-// One input: a file ("-" is standard input, at most once), or bytes held in memory.
+// One input: a file ("-" is standard input, at most once), bytes held in memory, or an open
+// descriptor (a regular file may be given more than once: each reads it from the start).
 struct PrintInput {
-    std::string path;  // or the name of the bytes in messages
+    std::string path;  // or the name of the bytes or the descriptor in messages
     std::optional<std::string> bytes;
+    int fd = -1;
 };
 
 struct PrintOptions {
@@ -46,6 +48,9 @@ struct PrintOptions {
     // Rows a PDF page is rendered in at a time: a few strips. poppler draws the whole page
     // into each slice's clip, so fewer, taller slices are quicker (bench/print_bench).
     std::uint32_t pdfSliceRows = 512;
+    // Asked between passes and between pages: once true, the page in progress ends after
+    // its pass and is ejected, and no further page starts (a cancelled job).
+    std::function<bool()> stopRequested;
     // Called after every strip and once more when the job ends.
     std::function<void(const PrintProgress&)> progress;
 };

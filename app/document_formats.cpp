@@ -1,0 +1,97 @@
+#include "app/document_formats.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/worker_protocol.hpp"
+#include "app/worker_run.hpp"
+#include "host/image/image_format.hpp"
+
+namespace app {
+
+namespace {
+
+// What a filter's data says about the document: its declared format.
+enum class Declared { text, picture, octetStream };
+
+// The worker's options for a picture or PDF job: the job's page-ranges and copies.
+std::vector<std::string> printArguments(pappl_job_t* job) {
+    std::vector<std::string> arguments;
+    if (ipp_attribute_t* ranges = papplJobGetAttribute(job, "page-ranges")) {
+        int last = 0;
+        const int first = ippGetRange(ranges, 0, &last);
+        arguments.insert(arguments.end(),
+                         {"--pages", std::to_string(first) + "-" + std::to_string(last)});
+    }
+    if (ipp_attribute_t* copies = papplJobGetAttribute(job, "copies")) {
+        const int count = std::clamp(ippGetInteger(copies, 0), 1, kMaxCopies);
+        arguments.insert(arguments.end(), {"--copies", std::to_string(count)});
+    }
+    return arguments;
+}
+
+bool printDocument(pappl_job_t* job, pappl_device_t* device, void* data) {
+    const int fd = ::open(papplJobGetFilename(job), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return refuseJob(job, "the job's document cannot be read", PAPPL_JREASON_NONE);
+    }
+    const Declared declared = *static_cast<const Declared*>(data);
+    DocumentKind kind = declared == Declared::text ? DocumentKind::text : DocumentKind::picture;
+    if (declared == Declared::octetStream) {
+        std::array<std::uint8_t, kKindBytes> head{};
+        const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+        kind = documentKind(std::span<const std::uint8_t>(
+            head.data(), got > 0 ? static_cast<std::size_t>(got) : 0));
+        if (got == 0) {
+            ::close(fd);
+            return refuseJob(job, "the job's document is empty",
+                             PAPPL_JREASON_DOCUMENT_FORMAT_ERROR);
+        }
+    }
+    if (kind == DocumentKind::unknown) {
+        ::close(fd);
+        return refuseJob(job, "the job's document is not a PNG, JPEG, Netpbm or PDF file, nor text",
+                         PAPPL_JREASON_DOCUMENT_FORMAT_ERROR);
+    }
+    const bool text = kind == DocumentKind::text;
+    std::shared_ptr<DeviceTally> tally;
+    auto worker = startJobWorker(job, device, text ? "text" : "print",
+                                 text ? std::vector<std::string>{} : printArguments(job), fd,
+                                 &tally);
+    ::close(fd);
+    if (!worker) return false;
+    if (text) papplJobSetImpressions(job, 1);
+    const bool ok = endJobWorker(job, device, *worker, papplJobIsCanceled(job), *tally);
+    if (ok && text) papplJobSetImpressionsCompleted(job, 1);
+    return ok;
+}
+
+}  // namespace
+
+DocumentKind documentKind(std::span<const std::uint8_t> head) {
+    if (image::sniffFormat(head) != image::ImageFormat::unknown) return DocumentKind::picture;
+    // As version control tools tell text: binary data all but always holds a NUL early on,
+    // and text never does; the text job takes every other byte (backspaces strike over).
+    return std::find(head.begin(), head.end(), 0) == head.end() ? DocumentKind::text
+                                                                : DocumentKind::unknown;
+}
+
+void addDocumentFilters(pappl_system_t* system) {
+    // What each filter is told: PAPPL passes it back as the filter's data.
+    static Declared text = Declared::text, picture = Declared::picture,
+                    octetStream = Declared::octetStream;
+    // PAPPL looks for a filter to the driver's format first, so these take the place of
+    // its own PNG and JPEG filters to PWG raster.
+    papplSystemAddMIMEFilter(system, "text/plain", kDriverFormat, printDocument, &text);
+    papplSystemAddMIMEFilter(system, "image/png", kDriverFormat, printDocument, &picture);
+    papplSystemAddMIMEFilter(system, "image/jpeg", kDriverFormat, printDocument, &picture);
+    papplSystemAddMIMEFilter(system, "application/pdf", kDriverFormat, printDocument, &picture);
+    papplSystemAddMIMEFilter(system, kDriverFormat, kDriverFormat, printDocument, &octetStream);
+}
+
+}  // namespace app

@@ -1,0 +1,75 @@
+#include "app/worker_run.hpp"
+
+#include "app/worker_protocol.hpp"
+
+namespace app {
+
+namespace {
+
+const char* profileOf(pappl_job_t* job) {
+    return papplPrinterGetDriverName(papplJobGetPrinter(job));
+}
+
+std::size_t bytesWritten(pappl_device_t* device) {
+    pappl_devmetrics_t metrics{};
+    papplDeviceGetMetrics(device, &metrics);
+    return metrics.write_bytes;
+}
+
+JobWorker::Deliver toDevice(std::shared_ptr<DeviceTally> tally) {
+    return [tally](std::span<const std::uint8_t> bytes) {
+        if (papplDeviceWrite(tally->device, bytes.data(), bytes.size()) < 0) return false;
+        tally->handed += bytes.size();
+        return true;
+    };
+}
+
+}  // namespace
+
+std::unique_ptr<JobWorker> startJobWorker(pappl_job_t* job, pappl_device_t* device,
+                                          const std::string& mode,
+                                          const std::vector<std::string>& arguments, int inputFd) {
+    std::vector<std::string> all = {mode, "--profile", profileOf(job)};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::string error;
+    *tally = std::make_shared<DeviceTally>(DeviceTally{device, bytesWritten(device), 0});
+    auto worker = JobWorker::start(workerProgramPath(), all, toDevice(*tally), &error, inputFd);
+    if (!worker) papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", error.c_str());
+    return worker;
+}
+
+bool refuseJob(pappl_job_t* job, const std::string& message, pappl_jreason_t reason) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
+    papplJobSetMessage(job, "%s", message.c_str());
+    if (reason != PAPPL_JREASON_NONE) papplJobSetReasons(job, reason, PAPPL_JREASON_NONE);
+    return false;
+}
+
+bool endJobWorker(pappl_job_t* job, pappl_device_t* device, JobWorker& worker, bool cancelled,
+                  const DeviceTally& tally) {
+    const JobWorker::Outcome outcome = worker.finish([job] { return papplJobIsCanceled(job); });
+    cancelled = cancelled || worker.cancelled();
+    papplDeviceFlush(device);
+    if (!outcome.delivered || bytesWritten(device) - tally.writtenBefore < tally.handed) {
+        papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The printer stopped taking data.");
+        return false;
+    }
+    if (outcome.exitCode == kWorkerDone) {
+        if (!outcome.message.empty()) {
+            papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", outcome.message.c_str());
+        }
+        return true;
+    }
+    if (cancelled && outcome.exitCode != kWorkerBadInput) return true;
+    std::string message = outcome.message;
+    if (message.empty()) {
+        message = outcome.exitCode < 0
+                      ? "the job worker was killed by a signal"
+                      : "the job worker ended with exit code " + std::to_string(outcome.exitCode);
+    }
+    return refuseJob(job, message,
+                     outcome.exitCode == kWorkerBadInput ? PAPPL_JREASON_DOCUMENT_FORMAT_ERROR
+                                                         : PAPPL_JREASON_NONE);
+}
+
+}  // namespace app
