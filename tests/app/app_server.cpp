@@ -153,7 +153,7 @@ bool AppServer::addPrinter(const std::string& name, const std::string& profile,
 }
 
 int AppServer::submit(const std::string& printer, const std::string& file,
-                      const std::string& jobAttributes) const {
+                      const std::string& jobAttributes, const std::string& format) const {
     // Print-Job as ipptool's own print-job.test sends it, with the job attributes added.
     static int tests = 0;
     const std::string test = folder_ + "/print-job-" + std::to_string(++tests) + ".test";
@@ -164,8 +164,10 @@ int AppServer::submit(const std::string& printer, const std::string& file,
               " ATTR naturalLanguage attributes-natural-language en\n"
               " ATTR uri printer-uri $uri\n"
               " ATTR name requesting-user-name $user\n"
-              " ATTR mimeMediaType document-format $filetype\n"
-              " GROUP job-attributes-tag\n" +
+              " ATTR mimeMediaType document-format " +
+                  (format.empty() ? std::string("$filetype") : format) +
+                  "\n"
+                  " GROUP job-attributes-tag\n" +
                   jobAttributes +
                   "\n FILE $filename\n STATUS successful-ok\n EXPECT job-id OF-TYPE integer\n}\n");
     const CommandResult result =
@@ -174,6 +176,23 @@ int AppServer::submit(const std::string& printer, const std::string& file,
     static const std::regex kJobId(R"(job-id \(integer\) = (\d+))");
     if (result.exitCode != 0 || !std::regex_search(result.out, match, kJobId)) return 0;
     return std::stoi(match[1]);
+}
+
+std::string AppServer::jobMessage(const std::string& printer, int id) const {
+    const std::string test = folder_ + "/get-job-" + std::to_string(id) + ".test";
+    writeFile(test,
+              "{\n OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+              " ATTR charset attributes-charset utf-8\n"
+              " ATTR naturalLanguage attributes-natural-language en\n"
+              " ATTR uri printer-uri $uri\n ATTR integer job-id " +
+                  std::to_string(id) +
+                  "\n ATTR name requesting-user-name $user\n"
+                  " ATTR keyword requested-attributes job-state-message\n"
+                  " STATUS successful-ok\n}\n");
+    const CommandResult result = ipptool("-tv " + quoted(printerUri(printer)) + " " + quoted(test));
+    std::smatch match;
+    static const std::regex kMessage(R"(job-state-message \(textWithoutLanguage\) = ([^\n]*))");
+    return std::regex_search(result.out, match, kMessage) ? match[1].str() : std::string();
 }
 
 bool AppServer::waitForJob(const std::string& printer, int id, const std::string& state,

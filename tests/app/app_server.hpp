@@ -34,10 +34,13 @@ class AppServer {
     bool addPrinter(const std::string& name, const std::string& profile,
                     const std::string& deviceUri) const;
     // Submits `file` to `printer` with ipptool's Print-Job, its format known by its
-    // extension (.pwg, .png, .jpg, .txt), with ipptool ATTR lines of job attributes (such as
-    // "ATTR keyword print-color-mode bi-level"); the job's id, or 0.
+    // extension (.pwg, .png, .jpg, .txt, .pdf) unless `format` names it, with ipptool ATTR
+    // lines of job attributes (such as "ATTR keyword print-color-mode bi-level"); the job's
+    // id, or 0.
     int submit(const std::string& printer, const std::string& file,
-               const std::string& jobAttributes = "") const;
+               const std::string& jobAttributes = "", const std::string& format = "") const;
+    // The job's job-state-message, as ipptool prints it.
+    std::string jobMessage(const std::string& printer, int id) const;
     // Waits (bounded) until job `id` of `printer` has reached `state` ("completed",
     // "canceled", "aborted", "processing"); false on timeout.
     bool waitForJob(const std::string& printer, int id, const std::string& state,
