@@ -85,26 +85,21 @@ TEST_F(AppRaster, PwgRasterPagePrintsThePinprintPrintStream) {
     EXPECT_EQ(bytesOf(readFile(device)), expected);
 }
 
-// A grey picture the size of the printable area at the printer's resolution: PAPPL's own PNG
-// decoder places it one to one inside the side margins, as 8-bit grey lines, and the worker
-// dithers them as pinprint print dithers the picture.
+// A grey picture the size of the printable area at the printer's resolution and longer than
+// a sheet: the worker decodes it and prints it as pinprint print does, flowing onto a second
+// page, byte for byte.
 TEST_F(AppRaster, PngPrintsThePinprintPrintStream) {
-    // White below the printed rows, so that the sheet's rest past its last pass is empty.
-    auto ramp = [](std::uint32_t rows) {
-        PngDrawing drawing;
-        drawing.width = kPrintable;
-        drawing.height = rows;
-        drawing.dpi = 180;
-        for (std::uint32_t y = 0; y < rows; ++y) {
-            for (std::uint32_t x = 0; x < drawing.width; ++x) {
-                drawing.samples.push_back(
-                    static_cast<std::uint16_t>(y < kPrintedRows ? (x / 6 + y / 3) % 256 : 255));
-            }
+    PngDrawing drawing;
+    drawing.width = kPrintable;
+    drawing.height = kRows;
+    drawing.dpi = 180;
+    for (std::uint32_t y = 0; y < kRows; ++y) {
+        for (std::uint32_t x = 0; x < drawing.width; ++x) {
+            drawing.samples.push_back(static_cast<std::uint16_t>((x / 6 + y / 3) % 256));
         }
-        return pngFile(drawing);
-    };
+    }
     const std::string picture = server.folder() + "/ramp.png";
-    writeFile(picture, ramp(kRows));
+    writeFile(picture, pngFile(drawing));
     const std::string device = server.folder() + "/lq.prn";
     writeFile(device, "");
     ASSERT_TRUE(server.addPrinter("lq", "lq-180", "file://" + device));
@@ -112,11 +107,9 @@ TEST_F(AppRaster, PngPrintsThePinprintPrintStream) {
     ASSERT_GT(job, 0) << server.log();
     ASSERT_TRUE(server.waitForJob("lq", job, "completed")) << server.log();
 
-    const std::string printedPart = server.folder() + "/printed.png";
-    writeFile(printedPart, ramp(kPrintedRows));
     const std::string out = server.folder() + "/picture.prn";
     const CommandResult printed =
-        runPinprint("print '" + printedPart + "' --profile lq-180 -o '" + out + "'");
+        runPinprint("print '" + picture + "' --profile lq-180 -o '" + out + "'");
     ASSERT_EQ(printed.exitCode, 0) << printed.err;
     EXPECT_EQ(readFile(device), readFile(out));
 }
