@@ -14,6 +14,7 @@
 #include "app/document_formats.hpp"
 #include "app/profile_driver.hpp"
 #include "app/raster_callbacks.hpp"
+#include "app/socket_device.hpp"
 
 namespace app {
 
@@ -141,6 +142,7 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
     papplSystemSetPrinterDrivers(system, static_cast<int>(drivers.size()), drivers.data(), nullptr,
                                  nullptr, driverCallback, nullptr);
     addDocumentFilters(system);
+    addSocketDevice();
 
     static std::string stateFile;
     const char* state = option("state-file", count, options);

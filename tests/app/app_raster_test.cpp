@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/app_server.hpp"
@@ -38,6 +39,12 @@ Bitmap testPage() {
 // Pages enough to outlast the buffers between the worker and a printer on loopback (pipes,
 // and a socket's send buffer of up to 4 MiB): about 5.5 MB of stream.
 constexpr int kManyPages = 16;
+
+// What may reach a printer after it stopped taking data and the job was cancelled: the
+// worker's output pipe (4 KiB), the connection's send buffer (the system doubles 4 KiB),
+// the printer's own receive window, and the rest of the pass in progress with the page's
+// end; a page is about 340 kB.
+constexpr std::size_t kInFlightLimit = 64 * 1024;
 
 Bytes repeated(const Bytes& page, int times) {
     Bytes all;
@@ -207,6 +214,27 @@ TEST_F(AppRaster, ACancelledJobEndsItsPageAfterAPassWithTheTrailerAndAFormFeed) 
         EXPECT_EQ(got.size() % expected.size(), 0u) << "not cut between two pages";
     }
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + cut, all.begin()));
+}
+
+// A cancel stops the job close to where the printer is: what the printer gets after it
+// has stopped taking data is what the small buffers on the way hold (the worker's output
+// pipe, the connection's send buffer, the printer's own window) and the end of the pass in
+// progress, never the pages the worker had printed ahead of it.
+TEST_F(AppRaster, ACancelledJobSendsLittleMoreThanThePrinterHadTaken) {
+    const std::string manyPages = server.folder() + "/many.pwg";
+    writePwgRaster(manyPages, "na_letter_8.5x11in", 180, testPage(), kManyPages);
+    constexpr std::size_t kTaken = 30000;
+    SocketPrinter printer(kTaken, std::chrono::milliseconds(3000));
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", printer.uri()));
+    auto submitted = std::async(std::launch::async, [&] { return server.submit("lq", manyPages); });
+    ASSERT_TRUE(printer.waitUntilHolding()) << server.log();
+    // Time for the worker to run ahead as far as the buffers let it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_EQ(server.app("cancel -d lq -j 1").exitCode, 0);
+    submitted.get();
+    ASSERT_TRUE(server.waitForJob("lq", 1, "canceled")) << server.log();
+    const Bytes got = printer.finish();
+    EXPECT_LT(got.size(), kTaken + kInFlightLimit);
 }
 
 }  // namespace
