@@ -5,6 +5,7 @@
 
 #include "app/document_formats.hpp"
 #include "app/identify.hpp"
+#include "app/printer_id_tap.hpp"
 #include "app/raster_callbacks.hpp"
 
 namespace app {
@@ -116,6 +117,7 @@ bool describeProfile(const host::Profile& profile, pappl_pr_driver_data_t* data)
 bool driverCallback(pappl_system_t* system, const char* driverName, const char* /*deviceUri*/,
                     const char* /*deviceId*/, pappl_pr_driver_data_t* data, ipp_t** /*attributes*/,
                     void* /*context*/) {
+    notePrinterBeingCreated(system);
     for (const host::Profile& profile : loadedProfiles()) {
         if (profile.stem != driverName) continue;
         if (!describeProfile(profile, data)) {

@@ -143,6 +143,9 @@ pappl_preason_t socketStatus(pappl_device_t* /*device*/) {
 }  // namespace
 
 void addSocketDevice() {
+    // PAPPL makes its own schemes when it first opens a device, and not once a scheme has
+    // been added: open one first, so that file, usb and the others stay.
+    papplDeviceClose(papplDeviceOpen("file:///dev/null", "schemes", nullptr, nullptr));
     papplDeviceAddScheme2("socket", PAPPL_DEVTYPE_SOCKET, nullptr, openSocket, closeSocket,
                           readSocket, writeSocket, socketStatus, nullptr, nullptr);
 }

@@ -36,6 +36,11 @@ std::string quoted(const std::string& text) {
 AppServer::AppServer(const std::string& name)
     : folder_(scratchDirectory("app-" + name.substr(0, 32))) {
     port_ = freeLoopbackPort();
+    start();
+}
+
+bool AppServer::start() {
+    started_ = false;
     // SNAP_COMMON gives the server and every sub-command a socket and configuration of
     // this folder's own, so that servers of tests running at once never meet.
     const std::vector<std::string> environment = {
@@ -68,7 +73,7 @@ AppServer::AppServer(const std::string& name)
     envp.push_back(nullptr);
     if (::posix_spawn(&pid_, PINPRINT_APP_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0) {
         pid_ = -1;
-        return;
+        return false;
     }
     switch (waitUntilListening(pid_, port_, kStartLimit)) {
         case ServerStart::listening:
@@ -80,6 +85,15 @@ AppServer::AppServer(const std::string& name)
         case ServerStart::timedOut:
             break;
     }
+    return started_;
+}
+
+bool AppServer::stop(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return true;
+    app("shutdown");
+    if (!reapWithin(pid_, limit)) return false;
+    pid_ = -1;
+    return true;
 }
 
 AppServer::~AppServer() {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/support/cli_runner.hpp"
@@ -19,6 +20,11 @@ class AppServer {
     AppServer& operator=(const AppServer&) = delete;
 
     bool started() const { return started_; }
+    // Asks the server to shut down and waits up to `limit` for it to end; false when it is
+    // still running then.
+    bool stop(std::chrono::milliseconds limit);
+    // Starts the server again on the same port, folder, spool and state.
+    bool start();
     int port() const { return port_; }
     const std::string& folder() const { return folder_; }
     std::string printerUri(const std::string& printer) const;
