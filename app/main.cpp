@@ -12,6 +12,7 @@
 
 #include "app/app_names.hpp"
 #include "app/command_line.hpp"
+#include "app/dnssd_presence.hpp"
 #include "app/profile_driver.hpp"
 #include "app/server_socket.hpp"
 #include "app/system_setup.hpp"
@@ -36,6 +37,11 @@ int main(int argc, char* argv[]) {
                      "with SNAP_COMMON=FOLDER\n",
                      app::kAppName, socket.c_str());
         return 1;
+    }
+
+    // PAPPL's own listing stops on an assertion of avahi's when its daemon is not running.
+    if (arguments.size() > 1 && arguments[1] == "devices" && !app::dnssdDaemonRunning()) {
+        return app::listDevicesWithoutDnssd(arguments);
     }
 
     std::vector<pappl_pr_driver_t> drivers = app::profileDrivers();

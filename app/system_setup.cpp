@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_names.hpp"
+#include "app/dnssd_presence.hpp"
 #include "app/document_formats.hpp"
 #include "app/profile_driver.hpp"
 #include "app/raster_callbacks.hpp"
@@ -150,6 +151,13 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
     stateFile = state ? state : defaultPath("/var/lib/" + stateName, stateName);
     papplSystemSetSaveCallback(system, saveState, stateFile.data());
     papplSystemLoadState(system, stateFile.c_str());
+    if (!dnssdDaemonRunning()) {
+        // Said once here, instead of an error for every registration PAPPL would try.
+        papplLog(system, PAPPL_LOGLEVEL_WARN,
+                 "DNS-SD is off: avahi-daemon is not running, so clients find the printers "
+                 "by their URI only.");
+        papplSystemSetDNSSDName(system, nullptr);
+    }
     return system;
 }
 

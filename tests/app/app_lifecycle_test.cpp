@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/dnssd_presence.hpp"
 #include "tests/app/app_server.hpp"
 
 namespace testing_support {
@@ -53,6 +54,23 @@ TEST(AppLifecycle, APrinterAddedWhileTheServerRunsCanBeDeleted) {
     const CommandResult deleted = server.app("delete -d one");
     EXPECT_EQ(deleted.exitCode, 0) << deleted.err;
     EXPECT_EQ(server.app("printers").out, "two\n");
+}
+
+// A machine without avahi-daemon: the server says so once, and the devices sub-command
+// lists the other kinds of device instead of stopping on avahi's assertion.
+TEST(AppLifecycle, WithoutAvahiTheServerSaysSoOnceAndDevicesStillLists) {
+    if (app::dnssdDaemonRunning()) GTEST_SKIP() << "avahi-daemon runs here";
+    AppServer server("no-avahi");
+    ASSERT_TRUE(server.started()) << server.log();
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", touch(server.folder() + "/lq.prn")));
+    const CommandResult devices = server.app("devices");
+    EXPECT_EQ(devices.exitCode, 0) << devices.err;
+    EXPECT_EQ(devices.err, "pinprint-app: DNS-SD is off: avahi-daemon is not running\n");
+    const std::string log = server.log();
+    const std::string line = "DNS-SD is off: avahi-daemon is not running";
+    const std::size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "said once";
 }
 
 }  // namespace
