@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document_kind.hpp"
 #include "app/worker_protocol.hpp"
 #include "app/worker_run.hpp"
-#include "host/image/image_format.hpp"
 
 namespace app {
 
@@ -72,14 +72,6 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, void* data) {
 }
 
 }  // namespace
-
-DocumentKind documentKind(std::span<const std::uint8_t> head) {
-    if (image::sniffFormat(head) != image::ImageFormat::unknown) return DocumentKind::picture;
-    // As version control tools tell text: binary data all but always holds a NUL early on,
-    // and text never does; the text job takes every other byte (backspaces strike over).
-    return std::find(head.begin(), head.end(), 0) == head.end() ? DocumentKind::text
-                                                                : DocumentKind::unknown;
-}
 
 void addDocumentFilters(pappl_system_t* system) {
     // What each filter is told: PAPPL passes it back as the filter's data.

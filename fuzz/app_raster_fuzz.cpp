@@ -1,9 +1,13 @@
 // Fuzz target for the printer application's worker: any raster records on its input (page
-// headers, lines, page ends) through the worker's whole raster job, the job runner and the
-// module's shared library, the printer stream going to the null device. The last byte picks
-// the printer: a 9-pin one at 120 x 72 dpi, a 24-pin one at 180 x 180, or a four-colour
-// one. The job ends done or refusing the input in one line. Inputs whose pages hold more
-// than 2^21 dots are only walked: printing them is slow by design, not wrong.
+// headers, lines, page ends) through the worker's whole raster job, or any document as a
+// client sends it as application/octet-stream, told by its first bytes as the printer
+// application tells it and printed by the worker's picture and PDF or text job; through the
+// job runner and the module's shared library, the printer stream going to the null device.
+// The last byte picks the printer (modulo 3: a 9-pin one at 120 x 72 dpi, a 24-pin one at
+// 180 x 180, or a four-colour one) and the path (its third, even: raster records; odd: a
+// document). The job ends done or refusing the input in one line. Inputs whose pages hold
+// more than 2^21 dots are only walked, and documents stopped after a few strips: printing
+// them is slow by design, not wrong.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -14,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/document_kind.hpp"
 #include "app/worker/worker_jobs.hpp"
 #include "app/worker_protocol.hpp"
 #include "fuzz/fuzz_host.hpp"
@@ -25,6 +30,8 @@ using fuzz::check;
 
 constexpr std::uint64_t kMostDotsPrinted = 1u << 21;
 constexpr std::uint64_t kWidestPrinter = 1440;
+// Passes a document may print before it is stopped, as a cancelled job is.
+constexpr int kMostDocumentPasses = 64;
 
 bool oneLine(const std::string& text) {
     return !text.empty() && text.find_first_of("\r\n") == std::string::npos;
@@ -68,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return ::dlopen(host::defaultModulePath().c_str(), RTLD_NOW | RTLD_NODELETE);
     }();
     check(module != nullptr, "the module's shared library loads");
-    if (size == 0 || dotsOfPages(data, size - 1) > kMostDotsPrinted) return 0;
+    if (size == 0) return 0;
+    const std::uint8_t choice = data[size - 1];
+    const bool document = choice / 3 % 2 == 1;
+    if (!document && dotsOfPages(data, size - 1) > kMostDotsPrinted) return 0;
 
     const int fd = ::memfd_create("records", 0);
     if (fd < 0) return 0;
@@ -79,12 +89,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ::lseek(fd, 0, SEEK_SET);
     const char* const profiles[] = {"fx-120", "lq-180", "lq-180-colour"};
-    const host::JobReport report = app::runRasterJob(profiles[data[size - 1] % 3], fd);
+    const char* const profile = profiles[choice % 3];
+    host::JobReport report;
+    if (!document) {
+        report = app::runRasterJob(profile, fd);
+    } else {
+        const app::DocumentKind kind = app::documentKind(
+            std::span<const std::uint8_t>(data, std::min(size - 1, app::kKindBytes)));
+        if (kind == app::DocumentKind::unknown || size == 1) {
+            ::close(fd);
+            return 0;  // refused by the printer application before any worker starts
+        }
+        if (kind == app::DocumentKind::text) {
+            report = app::runTextJob(profile, fd);
+        } else {
+            int asked = 0;
+            app::PrintRequest request;
+            request.stopRequested = [&asked] { return ++asked > kMostDocumentPasses; };
+            report = app::runPrintJob(profile, fd, request);
+        }
+    }
     ::close(fd);
 
     const host::JobOutcome::Kind kind = report.outcome.kind;
     check(kind == host::JobOutcome::Kind::done || kind == host::JobOutcome::Kind::badInput,
-          "raster records print or are refused");
+          "raster records and documents print or are refused");
     if (kind != host::JobOutcome::Kind::done) {
         check(oneLine(report.outcome.message), "a refusal is one line");
     }

@@ -2,6 +2,7 @@
 // standard output.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/image/page_ranges.hpp"
@@ -28,6 +29,8 @@ host::JobReport runTextJob(const std::string& profile, int inputFd);
 struct PrintRequest {
     image::PageRanges pages;  // of a PDF
     int copies = 1;
+    // Asked between passes and pages; SIGTERM by default.
+    std::function<bool()> stopRequested;
 };
 // A picture (PNG, JPEG, Netpbm) or PDF document on `inputFd`, a regular file, through the
 // print job of `pinprint print`, with its defaults.
