@@ -21,7 +21,6 @@ namespace app {
 namespace {
 
 constexpr std::size_t kReadChunk = 65536;
-constexpr int kOutputPipeBytes = 4096;
 constexpr std::size_t kErrorTextLimit = 4096;
 // How often a worker that prints nothing is asked about a cancel while it is waited for.
 constexpr int kCancelPollMs = 100;
@@ -77,9 +76,6 @@ std::unique_ptr<JobWorker> JobWorker::start(const std::string& program,
         ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
         return nullptr;
     }
-    // The worker's output waits in this pipe while the printer is slow: kept to one page of
-    // memory (about a pass at 180 dpi), so that a cancelled job has little left to print.
-    ::fcntl(out[0], F_SETPIPE_SZ, kOutputPipeBytes);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, inputFd >= 0 ? inputFd : in[0], 0);

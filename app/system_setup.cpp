@@ -15,7 +15,7 @@
 #include "app/document_formats.hpp"
 #include "app/profile_driver.hpp"
 #include "app/raster_callbacks.hpp"
-#include "app/socket_device.hpp"
+#include "app/socket_send_buffer.hpp"
 
 namespace app {
 
@@ -143,7 +143,7 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
     papplSystemSetPrinterDrivers(system, static_cast<int>(drivers.size()), drivers.data(), nullptr,
                                  nullptr, driverCallback, nullptr);
     addDocumentFilters(system);
-    addSocketDevice();
+    limitPrinterSendBuffers();
 
     static std::string stateFile;
     const char* state = option("state-file", count, options);
