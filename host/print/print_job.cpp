@@ -99,7 +99,6 @@ class PrintRun {
     JobOutcome printPicture(const image::InputFile& file, const image::Picture& picture,
                             const Placement& placement);
     JobOutcome fault(const std::string& message) const;
-    JobOutcome stopped() const;
     bool stopAsked() const { return options_.stopRequested && options_.stopRequested(); }
     void report(int strip, int strips) const;
 
@@ -116,13 +115,6 @@ class PrintRun {
     const RasterPage* current_ = nullptr;
     int pagesDone_ = 0;
 };
-
-JobOutcome PrintRun::stopped() const {
-    JobOutcome outcome;
-    outcome.stopped = true;
-    outcome.pagesSent = pagesDone_;
-    return outcome;
-}
 
 JobOutcome PrintRun::fault(const std::string& message) const {
     JobOutcome outcome;
@@ -148,7 +140,6 @@ JobOutcome PrintRun::printPicture(const image::InputFile& file, const image::Pic
     PictureRows rows(file, picture, placement, halftone_, pdfKind, options_.pdfSliceRows);
     const auto width = static_cast<std::uint16_t>(placement.width);
     for (std::uint32_t done = 0; done < placement.height;) {
-        if (stopAsked()) return stopped();
         const std::uint32_t rowsHere = std::min(geometry_.rowsPerPage, placement.height - done);
         RasterPage page(canvas_, rows, width, rowsHere);
         ProgressPage counted(page, context_.profile.pins,

@@ -154,9 +154,11 @@ TEST(AppDocuments, ADamagedDocumentAbortsItsJobAndTheNextJobPrints) {
         const int bad = server.submit(printer, dir + "/" + c.file, "", c.format);
         ASSERT_GT(bad, 0) << server.log();
         ASSERT_TRUE(server.waitForJob(printer, bad, "aborted")) << server.log();
-        const std::string message = server.jobMessage(printer, bad);
+        const std::string message = server.jobAttribute(printer, bad, "job-state-message");
         EXPECT_TRUE(message.starts_with(c.message)) << message;
-        EXPECT_EQ(message.find('\n'), std::string::npos);
+        EXPECT_NE(
+            server.jobAttribute(printer, bad, "job-state-reasons").find("document-format-error"),
+            std::string::npos);
         const std::string before = readFile(device);
         const int good = server.submit(printer, dir + "/good.png");
         ASSERT_TRUE(server.waitForJob(printer, good, "completed")) << server.log();
@@ -183,7 +185,7 @@ TEST(AppDocuments, ADocumentBeyondALimitAbortsItsJobNamingTheLimit) {
     const int textJob = server.submit("lq", dir + "/long.txt");
     ASSERT_GT(textJob, 0) << server.log();
     ASSERT_TRUE(server.waitForJob("lq", textJob, "aborted")) << server.log();
-    EXPECT_EQ(server.jobMessage("lq", textJob),
+    EXPECT_EQ(server.jobAttribute("lq", textJob, "job-state-message"),
               "the job's text: cannot read the text: it holds more than 67108864 bytes, the "
               "limit");
 
@@ -193,7 +195,7 @@ TEST(AppDocuments, ADocumentBeyondALimitAbortsItsJobNamingTheLimit) {
     const int rasterJob = server.submit("lq", dir + "/wide.pwg");
     ASSERT_GT(rasterJob, 0) << server.log();
     ASSERT_TRUE(server.waitForJob("lq", rasterJob, "aborted")) << server.log();
-    const std::string message = server.jobMessage("lq", rasterJob);
+    const std::string message = server.jobAttribute("lq", rasterJob, "job-state-message");
     EXPECT_TRUE(message.starts_with("raster page: 70020 x ")) << message;
     EXPECT_TRUE(message.ends_with(" pixels is larger than the limit of 65535 pixels a side"))
         << message;

@@ -71,6 +71,9 @@ TEST(AppLifecycle, WithoutAvahiTheServerSaysSoOnceAndDevicesStillLists) {
     const std::size_t first = log.find(line);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "said once";
+    // PAPPL's own error when it starts, and none for the printer's announcement.
+    const std::string error = "Unable to initialize DNS-SD";
+    EXPECT_EQ(log.find(error, log.find(error) + 1), std::string::npos) << log;
 }
 
 }  // namespace

@@ -192,7 +192,8 @@ int AppServer::submit(const std::string& printer, const std::string& file,
     return std::stoi(match[1]);
 }
 
-std::string AppServer::jobMessage(const std::string& printer, int id) const {
+std::string AppServer::jobAttribute(const std::string& printer, int id,
+                                    const std::string& name) const {
     const std::string test = folder_ + "/get-job-" + std::to_string(id) + ".test";
     writeFile(test,
               "{\n OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
@@ -201,12 +202,14 @@ std::string AppServer::jobMessage(const std::string& printer, int id) const {
               " ATTR uri printer-uri $uri\n ATTR integer job-id " +
                   std::to_string(id) +
                   "\n ATTR name requesting-user-name $user\n"
-                  " ATTR keyword requested-attributes job-state-message\n"
+                  " ATTR keyword requested-attributes " +
+                  name +
+                  "\n"
                   " STATUS successful-ok\n}\n");
     const CommandResult result = ipptool("-tv " + quoted(printerUri(printer)) + " " + quoted(test));
     std::smatch match;
-    static const std::regex kMessage(R"(job-state-message \(textWithoutLanguage\) = ([^\n]*))");
-    return std::regex_search(result.out, match, kMessage) ? match[1].str() : std::string();
+    const std::regex value(name + R"( \([^)]*\) = ([^\n]*))");
+    return std::regex_search(result.out, match, value) ? match[1].str() : std::string();
 }
 
 bool AppServer::waitForJob(const std::string& printer, int id, const std::string& state,

@@ -45,8 +45,8 @@ class AppServer {
     // id, or 0.
     int submit(const std::string& printer, const std::string& file,
                const std::string& jobAttributes = "", const std::string& format = "") const;
-    // The job's job-state-message, as ipptool prints it.
-    std::string jobMessage(const std::string& printer, int id) const;
+    // A job attribute's value (such as job-state-message), as ipptool prints it.
+    std::string jobAttribute(const std::string& printer, int id, const std::string& name) const;
     // Waits (bounded) until job `id` of `printer` has reached `state` ("completed",
     // "canceled", "aborted", "processing"); false on timeout.
     bool waitForJob(const std::string& printer, int id, const std::string& state,
