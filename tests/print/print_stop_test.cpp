@@ -15,19 +15,24 @@ namespace {
 using testing_support::readFile;
 using testing_support::writeFile;
 
-// Prints three full-width PDF pages, asked to stop from the `stopAt`th question on (never
-// when negative); the stream.
-std::string printStoppingAt(const std::string& dir, int stopAt) {
+// Prints three full-width PDF pages of 10 in, each several strips long, asked to stop from
+// the `stopAt`th question on (never when negative); the stream.
+std::string printStoppingAt(const std::string& dir, int stopAt, bool continuousForms = false) {
     const std::string pdf = dir + "/three.pdf";
     writeFile(pdf, testing_support::pdfFile(
                        576, 144,
                        {"0 g 0 0 576 144 re f", "0 g 0 0 576 144 re f", "0 g 0 0 576 144 re f"}));
     host::JobRunnerOptions runnerOptions;
     runnerOptions.profile = "lq-180";
-    runnerOptions.output = dir + "/out-" + std::to_string(stopAt) + ".prn";
+    runnerOptions.output =
+        dir + "/out-" + std::to_string(stopAt) + (continuousForms ? "-forms" : "") + ".prn";
     host::JobRunner runner(runnerOptions);
     host::PrintOptions options;
     options.files.push_back({pdf, std::nullopt});
+    if (continuousForms) {
+        std::string error;
+        options.pageLength = host::parsePageLength("11in", &error);
+    }
     int asked = 0;
     options.stopRequested = [&] { return stopAt >= 0 && asked++ >= stopAt; };
     const host::JobReport report = host::printPictures(runner, options);
@@ -44,9 +49,11 @@ TEST(PrintStop, APageEndsAfterItsPassAndNoFurtherPageStarts) {
     const std::string none = printStoppingAt(dir, 0);
     EXPECT_EQ(std::count(none.begin(), none.end(), '\f'), 0);
     EXPECT_LT(none.size(), 16u);
+    // On continuous forms, neither is paper fed for the page not begun.
+    EXPECT_EQ(printStoppingAt(dir, 0, true), none);
 
     // Asked a few passes into the first page: that page, cut after a pass, and its eject.
-    const std::string first = printStoppingAt(dir, 3);
+    const std::string first = printStoppingAt(dir, 2);
     EXPECT_EQ(std::count(first.begin(), first.end(), '\f'), 1);
     EXPECT_TRUE(first.ends_with('\f'));
     const std::size_t firstPage = whole.find('\f');
