@@ -192,7 +192,7 @@ JobOutcome PrintRun::run() {
                 shrunkNoted = true;
             }
             JobOutcome outcome = printPicture(file, *picture, *placement);
-            if (outcome.kind != JobOutcome::Kind::done || outcome.stopped) return outcome;
+            if (outcome.kind != JobOutcome::Kind::done) return outcome;
             picture = opened.file->next(&later, &error) ? &later : nullptr;
             if (!error.empty()) return fault(error);
         }
