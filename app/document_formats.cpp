@@ -60,9 +60,9 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, void* data) {
     }
     const bool text = kind == DocumentKind::text;
     std::shared_ptr<DeviceTally> tally;
-    auto worker = startJobWorker(job, device, text ? "text" : "print",
-                                 text ? std::vector<std::string>{} : printArguments(job), fd,
-                                 &tally);
+    auto worker =
+        startJobWorker(job, device, text ? "text" : "print",
+                       text ? std::vector<std::string>{} : printArguments(job), fd, &tally);
     ::close(fd);
     if (!worker) return false;
     if (text) papplJobSetImpressions(job, 1);

@@ -28,7 +28,8 @@ JobWorker::Deliver toDevice(std::shared_ptr<DeviceTally> tally) {
 
 std::unique_ptr<JobWorker> startJobWorker(pappl_job_t* job, pappl_device_t* device,
                                           const std::string& mode,
-                                          const std::vector<std::string>& arguments, int inputFd) {
+                                          const std::vector<std::string>& arguments, int inputFd,
+                                          std::shared_ptr<DeviceTally>* tally) {
     std::vector<std::string> all = {mode, "--profile", profileOf(job)};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::string error;

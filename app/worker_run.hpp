@@ -26,8 +26,8 @@ struct DeviceTally {
 // its standard input. Logs and returns nothing when it cannot start.
 std::unique_ptr<JobWorker> startJobWorker(pappl_job_t* job, pappl_device_t* device,
                                           const std::string& mode,
-                                          const std::vector<std::string>& arguments,
-                                          int inputFd, std::shared_ptr<DeviceTally>* tally);
+                                          const std::vector<std::string>& arguments, int inputFd,
+                                          std::shared_ptr<DeviceTally>* tally);
 
 // Waits for the worker and reports how the job went: false when the job failed, with the
 // worker's one line in the job's log and its state message. A worker still printing is

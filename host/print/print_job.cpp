@@ -87,8 +87,7 @@ class PrintRun {
         PageJobOptions pageOptions = context.pageJobOptions();
         if (options.pageLength) pageOptions.formFeed = false;
         pageOptions.stopRequested = [this, asked = pageOptions.stopRequested] {
-            return (current_ != nullptr && current_->failed()) || (asked && asked()) ||
-                   stopAsked();
+            return (current_ != nullptr && current_->failed()) || (asked && asked()) || stopAsked();
         };
         job_.emplace(context.host, context.profile, pageOptions);
     }
@@ -192,7 +191,7 @@ JobOutcome PrintRun::run() {
                 shrunkNoted = true;
             }
             JobOutcome outcome = printPicture(file, *picture, *placement);
-            if (outcome.kind != JobOutcome::Kind::done) return outcome;
+            if (outcome.kind != JobOutcome::Kind::done || outcome.stopped) return outcome;
             picture = opened.file->next(&later, &error) ? &later : nullptr;
             if (!error.empty()) return fault(error);
         }

@@ -24,8 +24,10 @@ std::string printStoppingAt(const std::string& dir, int stopAt, bool continuousF
                        {"0 g 0 0 576 144 re f", "0 g 0 0 576 144 re f", "0 g 0 0 576 144 re f"}));
     host::JobRunnerOptions runnerOptions;
     runnerOptions.profile = "lq-180";
-    runnerOptions.output =
+    // A device, written to as the job goes: a stopped job's output file is left as it was.
+    runnerOptions.device =
         dir + "/out-" + std::to_string(stopAt) + (continuousForms ? "-forms" : "") + ".prn";
+    writeFile(runnerOptions.device, "");
     host::JobRunner runner(runnerOptions);
     host::PrintOptions options;
     options.files.push_back({pdf, std::nullopt});
@@ -37,7 +39,7 @@ std::string printStoppingAt(const std::string& dir, int stopAt, bool continuousF
     options.stopRequested = [&] { return stopAt >= 0 && asked++ >= stopAt; };
     const host::JobReport report = host::printPictures(runner, options);
     EXPECT_EQ(report.outcome.kind, host::JobOutcome::Kind::done) << report.outcome.message;
-    return readFile(runnerOptions.output);
+    return readFile(runnerOptions.device);
 }
 
 TEST(PrintStop, APageEndsAfterItsPassAndNoFurtherPageStarts) {
