@@ -1,6 +1,7 @@
 #include "host/image/dither.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace image {
 
@@ -18,6 +19,16 @@ constexpr int kFull = 255;
 constexpr int kHalf = 128;  // a dot from here on
 
 }  // namespace
+
+// Pixels first to first + 7 have no ink and no error carried into them.
+bool Ditherer::blankAhead(std::span<const std::uint8_t> coverage, std::uint32_t first) const {
+    std::uint64_t ink;
+    std::memcpy(&ink, coverage.data() + first, sizeof ink);
+    if (ink != 0) return false;
+    std::int32_t error = 0;
+    for (std::size_t k = 0; k < 8; ++k) error |= thisRow_[first + 1 + k];
+    return error == 0;
+}
 
 std::optional<DitherMethod> ditherMethodNamed(std::string_view name) {
     if (name == "fs") return DitherMethod::floydSteinberg;
@@ -69,6 +80,15 @@ void Ditherer::diffuse(std::span<const std::uint8_t> coverage, std::span<std::ui
     for (std::uint32_t i = 0; i < width_; ++i) {
         const std::uint32_t x = rightward ? i : width_ - 1 - i;
         const std::size_t at = std::size_t{x} + 1;  // error entries are offset by the spare one
+        // A pixel of no ink or full ink that no error reaches prints as it is and passes no
+        // error on, so pure runs (text, rules, paper) skip the arithmetic, exactly; blank
+        // paper goes eight pixels at a time.
+        if (thisRow_[at] == 0 && (coverage[x] == 0 || coverage[x] == kFull)) {
+            if (coverage[x] != 0) colours[x] |= bit;
+            const std::uint32_t first = rightward ? x + 1 : x - 8;  // the next eight pixels
+            if (coverage[x] == 0 && i + 8 < width_ && blankAhead(coverage, first)) i += 8;
+            continue;
+        }
         const int value = coverage[x] + thisRow_[at];
         const int printed = value >= kHalf ? kFull : 0;
         if (printed != 0) colours[x] |= bit;

@@ -30,6 +30,7 @@ class Ditherer {
   private:
     void diffuse(std::span<const std::uint8_t> coverage, std::span<std::uint8_t> colours,
                  std::uint8_t bit);
+    bool blankAhead(std::span<const std::uint8_t> coverage, std::uint32_t first) const;
 
     DitherMethod method_;
     std::uint32_t width_;

@@ -16,6 +16,10 @@ constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 30;
 constexpr std::uint64_t kMaxHeldImageBytes = std::uint64_t{256} << 20;
 // Either side of a PDF page, in points (1/72 in): 200 in.
 constexpr double kMaxPdfPagePoints = 200.0 * 72.0;
+// The pixels of a PDF page rendered in one call. poppler interprets the whole page for every
+// call, so a page is rendered whole when it fits (an A4 page in colour at 360 x 180 dpi takes
+// 19 MB) and in as few slices of this size as it takes when it does not.
+constexpr std::uint64_t kMaxPdfSliceBytes = std::uint64_t{32} << 20;
 // A PDF read from standard input is held whole, as poppler needs to seek in it.
 constexpr std::uint64_t kMaxPdfInputBytes = std::uint64_t{512} << 20;
 // Maximum value of a Netpbm image (PGM and PPM allow 1 to 65535).

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/image/colour_separation.hpp"
+#include "host/image/image_limits.hpp"
 #include "host/image/page_ranges.hpp"
 #include "host/job/job_runner.hpp"
 #include "host/job/page_length.hpp"
@@ -45,9 +46,9 @@ struct PrintOptions {
     image::DitherMethod dither = image::DitherMethod::floydSteinberg;
     double gamma = 1.0;
     std::optional<PageLength> pageLength;  // continuous forms; else form feeds (or none)
-    // Rows a PDF page is rendered in at a time: a few strips. poppler draws the whole page
-    // into each slice's clip, so fewer, taller slices are quicker (bench/print_bench).
-    std::uint32_t pdfSliceRows = 512;
+    // Pixel bytes of a PDF page rendered at a time. poppler interprets the whole page for
+    // each slice, so a page is rendered in one piece whenever it fits.
+    std::uint64_t pdfSliceBytes = image::kMaxPdfSliceBytes;
     // Asked between passes and between pages: once true, the page in progress ends after
     // its pass and is ejected, and no further page starts (a cancelled job).
     std::function<bool()> stopRequested;
