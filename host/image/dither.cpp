@@ -86,7 +86,7 @@ void Ditherer::diffuse(std::span<const std::uint8_t> coverage, std::span<std::ui
         if (thisRow_[at] == 0 && (coverage[x] == 0 || coverage[x] == kFull)) {
             if (coverage[x] != 0) colours[x] |= bit;
             const std::uint32_t first = rightward ? x + 1 : x - 8;  // the next eight pixels
-            if (coverage[x] == 0 && i + 8 < width_ && blankAhead(coverage, first)) i += 8;
+            if (i + 8 < width_ && blankAhead(coverage, first)) i += 8;
             continue;
         }
         const int value = coverage[x] + thisRow_[at];

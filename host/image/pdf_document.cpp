@@ -69,12 +69,11 @@ class PdfPageRows : public RowReader {
         header_.dpiX = dpiX;
         header_.dpiY = dpiY;
         // Text and line art are drawn crisp, without anti-aliasing: a dot prints or it does
-        // not, and grey edges would only come out as stray dots of the dither. Hairlines
-        // stay one solid pixel wide rather than fading away. Pictures keep their greys.
+        // not, and grey edges would only come out as stray dots of the dither. Hinted glyphs
+        // keep their strokes on whole pixels. Pictures keep their greys.
         renderer_.set_render_hint(poppler::page_renderer::antialiasing, false);
         renderer_.set_render_hint(poppler::page_renderer::text_antialiasing, false);
         renderer_.set_render_hint(poppler::page_renderer::text_hinting, true);
-        renderer_.set_line_mode(poppler::page_renderer::line_solid);
         renderer_.set_image_format(kind == PixelKind::grey ? poppler::image::format_gray8
                                                            : poppler::image::format_bgr24);
     }

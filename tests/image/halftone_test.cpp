@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "driver/frame/host_interface.hpp"
 #include "host/image/colour_separation.hpp"
@@ -149,6 +150,55 @@ TEST(Dither, FloydSteinbergCarriesEachShareOfTheErrorWhereItBelongs) {
         ditherer.row(std::span(coverage).subspan(std::size_t(y * width), width), colours, 1);
         for (int x = 0; x < width; ++x) {
             EXPECT_EQ(colours[x], expected[std::size_t(y * width + x)]) << x << ", " << y;
+        }
+    }
+}
+
+// The ditherer passes over pure runs that no error reaches, and must still place exactly
+// the dots of the plain form above.
+TEST(Dither, FloydSteinbergPassesOverPureRunsExactly) {
+    // Text-like rows: long runs of paper and of full ink, with greys (and their errors)
+    // starting and ending anywhere, at widths around the eight pixels skipped at a time.
+    std::mt19937 random(7);
+    auto expectPlainDots = [](const std::vector<std::uint8_t>& coverage, int width,
+                              const std::string& what) {
+        const int height = static_cast<int>(coverage.size()) / width;
+        const std::vector<std::uint8_t> expected = referenceDiffusion(coverage, width, height);
+        image::Ditherer ditherer(DitherMethod::floydSteinberg, std::uint32_t(width));
+        for (int y = 0; y < height; ++y) {
+            std::vector<std::uint8_t> dots(width);
+            ditherer.row(std::span(coverage).subspan(std::size_t(y) * width, width), dots, 1);
+            ASSERT_EQ(dots,
+                      std::vector<std::uint8_t>(expected.begin() + std::ptrdiff_t(y) * width,
+                                                expected.begin() + std::ptrdiff_t(y + 1) * width))
+                << what << ": width " << width << ", row " << y;
+        }
+    };
+    for (int width : {1, 7, 8, 9, 16, 17, 61}) {
+        std::vector<std::uint8_t> coverage(std::size_t(400) * width);
+        for (std::size_t row = 0; row < 400; ++row) {
+            for (int x = 0; x < width;) {
+                const int kind = random() % 8;
+                const int run =
+                    std::min<int>(kind == 0 ? 1 + random() % 2 : 1 + random() % 24, width - x);
+                const std::uint8_t value = kind == 1 ? 255 : 0;
+                // Greys near paper and near full ink leave errors so small that some of their
+                // shares round to nothing: lone carried errors amid blank pixels.
+                for (int k = 0; k < run; ++k, ++x) {
+                    const int grey = random() % 3 == 0 ? int(random() % 256)
+                                                       : int(random() % 2 ? 1 + random() % 24
+                                                                          : 231 + random() % 24);
+                    coverage[row * width + x] = kind == 0 ? std::uint8_t(grey) : value;
+                }
+            }
+        }
+        expectPlainDots(coverage, width, "text-like rows");
+        // One grey pixel on blank paper, at every place: its error must reach the row
+        // below, where the second grey pixel then takes a dot.
+        for (int at = 0; at < width; ++at) {
+            std::vector<std::uint8_t> grey(std::size_t(2) * width);
+            grey[at] = grey[width + at] = 100;
+            expectPlainDots(grey, width, "grey at " + std::to_string(at));
         }
     }
 }

@@ -59,6 +59,42 @@ TEST(PdfDocument, RendersAtNonSquareResolutionInSlices) {
     }
 }
 
+// A dot prints or it does not, so shapes and lines come out in pure black and white, edges
+// that fall inside a pixel included (no grey fringe for the dither to scatter into stray
+// dots), and a hairline stays a solid line. What is really grey, a grey fill and a picture,
+// keeps its level.
+TEST(PdfDocument, LineArtIsCrispAndGreysStayGrey) {
+    const std::string picture = "q 20 0 0 20 5 5 cm BI /W 2 /H 1 /CS /G /BPC 8 ID \x40\xc0 EI Q";
+    auto source = image::ByteSource::fromBytes(
+        pdfFile(72, 72,
+                {"0 0 0 rg 10.3 50.3 20.2 12.2 re f 0 0 0 RG 0.2 w 40 70 m 70 42 l S "
+                 "0.5 g 40 5 20 20 re f " +
+                 picture}));
+    std::string error;
+    auto pdf = openPdf(*source, &error);
+    ASSERT_TRUE(pdf) << error;
+    auto rows = pdf->renderPage(0, 180, 180, 180, 180, PixelKind::grey, 180);
+    const auto pixels = readAllRows(*rows);
+    ASSERT_EQ(pixels.size(), 180u * 180) << rows->error();
+    auto at = [&](int x, int y) { return int(pixels[std::size_t(y) * 180 + x]); };
+    int lineDots = 0;
+    for (int y = 0; y < 180; ++y) {
+        for (int x = 0; x < 180; ++x) {
+            const bool greyFill = x >= 99 && x < 151 && y >= 117 && y < 168;
+            const bool image = x >= 12 && x < 63 && y >= 117 && y < 168;
+            if (greyFill || image) continue;
+            ASSERT_TRUE(at(x, y) == 0 || at(x, y) == 255) << x << ", " << y << ": " << at(x, y);
+            if (x >= 95 && y < 100 && at(x, y) == 0) ++lineDots;
+        }
+    }
+    EXPECT_GE(lineDots, 70) << "the hairline runs about 75 pixels across";
+    EXPECT_EQ(at(24, 40), 255) << "the square's edges round to whole pixels";
+    EXPECT_EQ(at(27, 40), 0);
+    EXPECT_NEAR(at(125, 140), 128, 1) << "the grey fill";
+    EXPECT_EQ(at(25, 140), 0x40) << "the picture's left pixel";
+    EXPECT_EQ(at(50, 140), 0xc0) << "its right pixel";
+}
+
 TEST(PdfDocument, ColourLandsInItsChannels) {
     auto source = image::ByteSource::fromBytes(pdfFile(72, 72, {"1 0 0 rg 0 0 72 72 re f"}));
     std::string error;
