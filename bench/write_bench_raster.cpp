@@ -2,10 +2,13 @@
 // pages of 1-bit K at X x Y dpi, W x H dots, each looking like a page of text: lines of
 // 1/10 in characters, 1/6 in apart, with gaps between words and a ragged right edge.
 //
-//   write_bench_raster OUT PAGES W H X Y ROWCOUNT
+//   write_bench_raster OUT PAGES W H X Y ROWCOUNT [FORM]
 //
 // ROWCOUNT is the header's cupsRowCount, which rastertoepson takes from its PPD (the rows
-// of one head pass: 8 on 9-pin printers, 24 on 24-pin ones).
+// of one head pass: 8 on 9-pin printers, 24 on 24-pin ones). FORM is `1bit` (the default:
+// uncompressed 1-bit K, as Ghostscript's cups device and gstoraster send it), `1bit-rle`
+// (the same, run-length compressed) or `grey` (uncompressed 8-bit W, the text in black and
+// a grey band down the left third, as a grey document page comes).
 #include <cups/raster.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -48,10 +52,13 @@ void textLine(std::vector<std::uint8_t>& line, unsigned y, unsigned page, unsign
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 8) {
-        std::fprintf(stderr, "usage: write_bench_raster OUT PAGES W H X Y ROWCOUNT\n");
+    const std::string form = argc == 9 ? argv[8] : "1bit";
+    if ((argc != 8 && argc != 9) || (form != "1bit" && form != "1bit-rle" && form != "grey")) {
+        std::fprintf(stderr,
+                     "usage: write_bench_raster OUT PAGES W H X Y ROWCOUNT [1bit|1bit-rle|grey]\n");
         return 2;
     }
+    const bool grey = form == "grey";
     const unsigned pages = std::atoi(argv[2]), width = std::atoi(argv[3]),
                    height = std::atoi(argv[4]), xdpi = std::atoi(argv[5]),
                    ydpi = std::atoi(argv[6]), rowCount = std::atoi(argv[7]);
@@ -60,15 +67,16 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 2;
     }
-    cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE_COMPRESSED);
+    cups_raster_t* raster =
+        cupsRasterOpen(fd, form == "1bit-rle" ? CUPS_RASTER_WRITE_COMPRESSED : CUPS_RASTER_WRITE);
     cups_page_header2_t header;
     std::memset(&header, 0, sizeof header);
     header.cupsWidth = width;
     header.cupsHeight = height;
-    header.cupsBitsPerColor = 1;
-    header.cupsBitsPerPixel = 1;
-    header.cupsBytesPerLine = (width + 7) / 8;
-    header.cupsColorSpace = CUPS_CSPACE_K;
+    header.cupsBitsPerColor = grey ? 8 : 1;
+    header.cupsBitsPerPixel = grey ? 8 : 1;
+    header.cupsBytesPerLine = grey ? width : (width + 7) / 8;
+    header.cupsColorSpace = grey ? CUPS_CSPACE_W : CUPS_CSPACE_K;
     header.cupsColorOrder = CUPS_ORDER_CHUNKED;
     header.cupsNumColors = 1;
     header.cupsRowCount = rowCount;
@@ -77,11 +85,19 @@ int main(int argc, char** argv) {
     header.PageSize[0] = width * 72 / xdpi;
     header.PageSize[1] = height * 72 / ydpi;
     header.NumCopies = 1;
-    std::vector<std::uint8_t> line(header.cupsBytesPerLine);
+    std::vector<std::uint8_t> bits((width + 7) / 8), line(header.cupsBytesPerLine);
     for (unsigned page = 0; page < pages; ++page) {
         cupsRasterWriteHeader2(raster, &header);
         for (unsigned y = 0; y < height; ++y) {
-            textLine(line, y, page, width, xdpi, ydpi);
+            textLine(bits, y, page, width, xdpi, ydpi);
+            if (grey) {
+                for (unsigned x = 0; x < width; ++x) {
+                    const bool ink = (bits[x / 8] >> (7 - x % 8)) & 1;
+                    line[x] = ink ? 0 : x < width / 3 ? std::uint8_t(96 + x * 128 / width) : 255;
+                }
+            } else {
+                line = bits;
+            }
             cupsRasterWritePixels(raster, line.data(), static_cast<unsigned>(line.size()));
         }
     }

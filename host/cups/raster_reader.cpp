@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace host {
 
-RasterReader::RasterReader(int fd) : fd_(fd) {
+RasterReader::RasterReader(int fd) : fd_(fd), buffer_(kBufferBytes) {
     raster_ = cupsRasterOpenIO(&RasterReader::readInput, this, CUPS_RASTER_READ);
 }
 
@@ -14,21 +16,34 @@ RasterReader::~RasterReader() {
     if (raster_ != nullptr) cupsRasterClose(raster_);
 }
 
+ssize_t RasterReader::readBuffered(unsigned char* buffer, size_t bytes) {
+    if (bufferStart_ == bufferEnd_) {
+        ssize_t got;
+        do {
+            got = ::read(fd_, buffer_.data(), buffer_.size());
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return got;
+        bufferStart_ = 0;
+        bufferEnd_ = static_cast<std::size_t>(got);
+    }
+    const std::size_t taken = std::min(bytes, bufferEnd_ - bufferStart_);
+    std::memcpy(buffer, buffer_.data() + bufferStart_, taken);
+    bufferStart_ += taken;
+    return static_cast<ssize_t>(taken);
+}
+
 ssize_t RasterReader::readInput(void* context, unsigned char* buffer, size_t bytes) {
     auto* reader = static_cast<RasterReader*>(context);
-    for (;;) {
-        const ssize_t got = ::read(reader->fd_, buffer, bytes);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) reader->ended_ = true;
-        HeaderReads& header = reader->headerReads_;
-        if (header.reading) {
-            const bool wholeHeader =
-                bytes == sizeof(cups_page_header_t) || bytes == sizeof(cups_page_header2_t);
-            if (header.calls++ == 0) header.nothingLeft = got == 0 && wholeHeader;
-            header.ended = header.ended || got <= 0;
-        }
-        return got;
+    const ssize_t got = reader->readBuffered(buffer, bytes);
+    if (got <= 0) reader->ended_ = true;
+    HeaderReads& header = reader->headerReads_;
+    if (header.reading) {
+        const bool wholeHeader =
+            bytes == sizeof(cups_page_header_t) || bytes == sizeof(cups_page_header2_t);
+        if (header.calls++ == 0) header.nothingLeft = got == 0 && wholeHeader;
+        header.ended = header.ended || got <= 0;
     }
+    return got;
 }
 
 RasterReader::Next RasterReader::nextPage(RasterFormat* format, std::string* error) {

@@ -1,5 +1,7 @@
 // Reads a CUPS raster stream (versions 1, 2 and 3) page by page through libcups, from a
-// file descriptor, holding no more than libcups's own buffer: rows are read one at a time.
+// file descriptor, rows one at a time. libcups asks its input for each row of an
+// uncompressed raster alone, so the input is read through a buffer of our own: a few
+// reads a page rather than one a row.
 #pragma once
 
 #include <cups/raster.h>
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/cups/raster_format.hpp"
 
@@ -33,6 +36,12 @@ class RasterReader {
 
   private:
     static ssize_t readInput(void* context, unsigned char* buffer, size_t bytes);
+    // Up to `bytes` bytes of the input, from the buffer, refilled when it is empty: 0 at the
+    // end of the input, -1 on an error.
+    ssize_t readBuffered(unsigned char* buffer, size_t bytes);
+
+    // The bytes read from the input at a time.
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
 
     // libcups reads a header straight from the input when it holds no bytes read ahead, so
     // the input ended cleanly when the first read of a header asks for a whole header and
@@ -46,7 +55,9 @@ class RasterReader {
     };
 
     int fd_;
-    bool ended_ = false;  // a read found the end of the input
+    std::vector<unsigned char> buffer_;
+    std::size_t bufferStart_ = 0, bufferEnd_ = 0;  // the bytes not handed out yet
+    bool ended_ = false;                           // a read found the end of the input
     HeaderReads headerReads_;
     cups_raster_t* raster_ = nullptr;
     cups_page_header2_t header_{};

@@ -91,11 +91,20 @@ bool RasterPage::addMonoRow(std::uint32_t stripRow, bool sourcePacks) {
 // The first and last bytes of a packed row that hold a dot; false when none does.
 bool RasterPage::dotBytes(const std::uint8_t* bits, std::uint32_t* first,
                           std::uint32_t* last) const {
+    // Eight bytes at a time over the blank paper either side, then byte by byte.
+    auto blankWord = [bits](std::uint32_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, bits + at, sizeof word);
+        return word == 0;
+    };
     std::uint32_t start = 0;
+    while (start + 8 <= rowBytes_ && blankWord(start)) start += 8;
     while (start < rowBytes_ && bits[start] == 0) ++start;
     if (start == rowBytes_) return false;
-    std::uint32_t end = rowBytes_ - 1;
-    while (bits[end] == 0) --end;
+    std::uint32_t end = rowBytes_;  // one past the last byte with a dot
+    while (end >= start + 8 && blankWord(end - 8)) end -= 8;
+    while (bits[end - 1] == 0) --end;
+    --end;
     *first = start;
     *last = end;
     return true;
