@@ -1,7 +1,8 @@
 // Pass conversion over a whole page: convertPass through the real host and module, against
 // the dot-by-dot conversion and a memcpy of the same raster bytes, measured in the same run.
 // A4-wide pages (8 × 11 in) at 360 × 180 and 180 × 180 dpi, 24 pins, one or four planes,
-// dense (random dots) or mostly blank (a few blocks of text-like lines).
+// dense (random dots) or mostly blank (a few blocks of text-like lines); and each pass
+// conversion kernel the processor has on the dense 360 dpi page.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "driver/frame/module_runtime.hpp"
 #include "driver/frame/module_state.hpp"
 #include "driver/output/convert_pass.hpp"
+#include "driver/output/rotate_kernels.hpp"
 #include "driver/output/rotate_pass.hpp"
 #include "driver/output/trim_length.hpp"
 #include "host/runtime/host.hpp"
@@ -173,6 +175,28 @@ void convertPagePerDot(benchmark::State& state, Variant v) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.rasterBytes));
 }
 
+// One kernel's rotation of every pass (cleared first, as convertPass clears), without the
+// module around it: the kernels side by side.
+void rotatePage(benchmark::State& state, Variant v, driver::PassKernel kernel) {
+    Page& page = gBench->page(v);
+    std::vector<std::uint8_t> columns(page.passBytes);
+    std::vector<const std::uint8_t*> sources;
+    for (unsigned plane = 0; plane < v.planes; ++plane) {
+        for (platform::MemHandle pass : page.passes[plane]) {
+            sources.push_back(gBench->host.resolveHandle(pass, page.passBytes));
+        }
+    }
+    for (auto _ : state) {
+        for (const std::uint8_t* source : sources) {
+            std::memset(columns.data(), 0, columns.size());
+            benchmark::DoNotOptimize(
+                kernel.convert(source, columns.data(), page.rowBytes, kPins / 8));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.rasterBytes));
+}
+
 void memcpyPage(benchmark::State& state, Variant v) {
     Page& page = gBench->page(v);
     std::vector<std::uint8_t> copy(page.rasterBytes);
@@ -245,6 +269,15 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("memcpy/" + v.name()).c_str(), memcpyPage, v)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("perdot/" + v.name()).c_str(), convertPagePerDot, v)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    std::size_t kernelCount = 0;
+    const driver::PassKernel* kernels = driver::passKernels(&kernelCount);
+    for (std::size_t i = 0; i < kernelCount; ++i) {
+        const Variant dense360{360, 1, true};
+        benchmark::RegisterBenchmark(
+            (std::string("kernel/") + kernels[i].name + "/" + dense360.name()).c_str(), rotatePage,
+            dense360, kernels[i])
             ->Unit(benchmark::kMicrosecond);
     }
     RatioReporter reporter;

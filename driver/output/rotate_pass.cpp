@@ -1,4 +1,5 @@
-// The fast pass conversion. The rows of one group of 8 (byte k of every column) lie one after
+// The fast pass conversion's scalar kernel, and the choice of the kernel rotatePass runs.
+// The rows of one group of 8 (byte k of every column) lie one after
 // the other; a group holding no dot is passed over at once. Otherwise the group is taken 8
 // bytes of each row at a time, 64 dots wide, as eight 64-bit words, one word per row: byte m
 // of the eight words is an 8 × 8 dot block, and three exchange steps transpose all eight
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "driver/output/rotate_kernels.hpp"
 #include "driver/output/rotate_pass.hpp"
 
 namespace driver {
@@ -131,8 +133,8 @@ std::size_t rotateGroups(const std::uint8_t* source, std::uint8_t* destination, 
 
 }  // namespace
 
-std::size_t rotatePass(const std::uint8_t* source, std::uint8_t* destination,
-                       std::uint16_t rowBytes, std::uint16_t bytesPerColumn) {
+std::size_t rotatePassScalar(const std::uint8_t* source, std::uint8_t* destination,
+                             std::uint16_t rowBytes, std::uint16_t bytesPerColumn) {
     switch (bytesPerColumn) {
         case 1:
             return rotateGroups<1>(source, destination, rowBytes, 1);
@@ -145,6 +147,49 @@ std::size_t rotatePass(const std::uint8_t* source, std::uint8_t* destination,
         default:
             return rotateGroups<0>(source, destination, rowBytes, bytesPerColumn);
     }
+}
+
+namespace {
+
+struct KernelList {
+    PassKernel kernels[4];
+    std::size_t count = 0;
+};
+
+// The processor's instruction sets are asked once; a kernel is listed only where it runs.
+const KernelList& kernelList() {
+    static const KernelList list = [] {
+        KernelList found;
+        found.kernels[found.count++] = {"scalar", rotatePassScalar};
+#if defined(__x86_64__)
+        found.kernels[found.count++] = {"sse2", rotatePassSse2};
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) {
+            found.kernels[found.count++] = {"avx2", rotatePassAvx2};
+            if (__builtin_cpu_supports("gfni")) {
+                found.kernels[found.count++] = {"gfni", rotatePassGfni};
+            }
+        }
+#endif
+        return found;
+    }();
+    return list;
+}
+
+}  // namespace
+
+const PassKernel* passKernels(std::size_t* count) {
+    *count = kernelList().count;
+    return kernelList().kernels;
+}
+
+std::size_t rotatePass(const std::uint8_t* source, std::uint8_t* destination,
+                       std::uint16_t rowBytes, std::uint16_t bytesPerColumn) {
+    static const RotateKernel fastest = [] {
+        std::size_t count = 0;
+        return passKernels(&count)[count - 1].convert;
+    }();
+    return fastest(source, destination, rowBytes, bytesPerColumn);
 }
 
 }  // namespace driver

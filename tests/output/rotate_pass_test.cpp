@@ -1,4 +1,5 @@
-// The fast pass conversion against the dot-by-dot one, on plain memory.
+// The pass conversion's kernels (the scalar one, and each SIMD one the processor has)
+// against the dot-by-dot form, on plain memory.
 #include "driver/output/rotate_pass.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "driver/output/rotate_kernels.hpp"
 #include "tests/support/module_host.hpp"
 
 namespace {
@@ -27,29 +29,43 @@ Bytes randomPass(std::mt19937& random, std::uint16_t pins, std::uint16_t rowByte
     return pass;
 }
 
-TEST(RotatePass, FastFormGivesTheBytesOfTheDotByDotForm) {
+// Every kernel, and rotatePass whichever it runs. Row lengths on either side of the 8, 16
+// and 32 bytes the kernels convert at a time, 45 and 90 (a 360 dpi row is 180 bytes), and
+// full ink, so that every bit of a block is seen set and clear.
+TEST(RotatePass, EveryKernelGivesTheBytesOfTheDotByDotForm) {
+    std::size_t count = 0;
+    const driver::PassKernel* kernels = driver::passKernels(&count);
+    std::vector<driver::PassKernel> all(kernels, kernels + count);
+    ASSERT_STREQ(all.front().name, "scalar");
+#if defined(__x86_64__)
+    ASSERT_GE(count, 2u) << "every x86-64 processor has SSE2";
+#endif
+    all.push_back({"rotatePass", driver::rotatePass});
     std::mt19937 random(42);
     constexpr std::size_t kGuard = 16;
     for (std::uint16_t pins : {8, 9, 16, 17, 24, 25, 48}) {
-        for (std::uint16_t rowBytes : {1, 3, 7, 8, 9, 13, 45, 90, 181}) {
-            for (unsigned chance : {128u, 40u, 2u, 0u}) {
-                for (int pass = 0; pass < 6; ++pass) {
+        for (std::uint16_t rowBytes : {1, 3, 7, 8, 9, 13, 15, 16, 17, 31, 32, 33, 45, 90, 181}) {
+            for (unsigned chance : {256u, 128u, 40u, 2u, 0u}) {
+                for (int pass = 0; pass < 4; ++pass) {
                     const Bytes source = randomPass(random, pins, rowBytes, chance);
                     const std::uint16_t bytesPerColumn = pins / 8;
                     const std::size_t converted = std::size_t{rowBytes} * 8 * bytesPerColumn;
-                    Bytes fast(converted + kGuard), perDot(converted + kGuard);
-                    const std::size_t dotsEnd =
-                        driver::rotatePass(source.data(), fast.data(), rowBytes, bytesPerColumn);
+                    Bytes perDot(converted + kGuard);
                     driver::rotatePassPerDot(source.data(), perDot.data(), rowBytes,
                                              bytesPerColumn);
-                    ASSERT_EQ(fast, perDot)
-                        << "pins " << pins << " rowBytes " << rowBytes << " chance " << chance
-                        << "\nsource " << testing_support::toHex(source);
-                    ASSERT_EQ(Bytes(perDot.begin() + converted, perDot.end()), Bytes(kGuard));
-                    ASSERT_LE(dotsEnd, converted);
-                    ASSERT_EQ(Bytes(fast.begin() + dotsEnd, fast.end()),
-                              Bytes(fast.size() - dotsEnd))
-                        << "a dot past the bound the fast form reported";
+                    for (const driver::PassKernel& kernel : all) {
+                        Bytes fast(converted + kGuard);
+                        const std::size_t dotsEnd =
+                            kernel.convert(source.data(), fast.data(), rowBytes, bytesPerColumn);
+                        ASSERT_EQ(fast, perDot) << kernel.name << ": pins " << pins << " rowBytes "
+                                                << rowBytes << " chance " << chance << "\nsource "
+                                                << testing_support::toHex(source);
+                        ASSERT_EQ(Bytes(perDot.begin() + converted, perDot.end()), Bytes(kGuard));
+                        ASSERT_LE(dotsEnd, converted);
+                        ASSERT_EQ(Bytes(fast.begin() + dotsEnd, fast.end()),
+                                  Bytes(fast.size() - dotsEnd))
+                            << kernel.name << ": a dot past the bound it reported";
+                    }
                 }
             }
         }
