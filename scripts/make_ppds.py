@@ -66,6 +66,7 @@ GREY_MODES = [
     ("Black", "Black and white", CSPACE_K, 1, "Gray"),
 ]
 COLOUR_MODE = ("CMYK", "Colour (dithered)", CSPACE_CMYK, 8, "CMYK")
+DEFAULT_GREY_MODE = "Black"
 
 DESTINATION_TYPE = "application/vnd.pinprint-escp"
 FILTERS = [
@@ -251,7 +252,11 @@ def write_ppd(stem, model, colour, members, version):
                 f"<</HWResolution[{r[0]} {r[1]}]>>setpagedevice") for r in resolutions])
 
     modes = ([COLOUR_MODE] if colour else []) + GREY_MODES
-    ui_option(lines, "ColorModel", "Colour Mode", 10, modes[0][0],
+    # A mono queue takes 1-bit pages by default: Ghostscript draws text and lines crisp and
+    # halftones what is grey, which prints text as well as dithering grey would, and at a
+    # fraction of the cost. Gray (our dithering of 8-bit grey) stays the choice for photos.
+    default_mode = COLOUR_MODE[0] if colour else DEFAULT_GREY_MODE
+    ui_option(lines, "ColorModel", "Colour Mode", 10, default_mode,
               [(k, t, f"<</cupsColorSpace {space}/cupsBitsPerColor {bits}"
                       f"/cupsColorOrder 0/cupsCompression 0>>setpagedevice")
                for k, t, space, bits, _ in modes])

@@ -69,6 +69,11 @@ void Halftoner::row(std::span<const std::uint8_t> pixels, PixelKind kind,
             for (std::uint32_t x = 0; x < width_; ++x) {
                 black[x] = greyInk_[lightness(pixels[3 * x], pixels[3 * x + 1], pixels[3 * x + 2])];
             }
+        } else if (tone_.identity()) {
+            // Without a tone curve, ink is the complement of the lightness: vector code.
+            for (std::uint32_t x = 0; x < width_; ++x) {
+                black[x] = static_cast<std::uint8_t>(255 - pixels[x]);
+            }
         } else {
             for (std::uint32_t x = 0; x < width_; ++x) black[x] = greyInk_[pixels[x]];
         }

@@ -74,9 +74,18 @@ void Ditherer::row(std::span<const std::uint8_t> coverage, std::span<std::uint8_
 // whole error, so no coverage is lost except over the picture's edges.
 void Ditherer::diffuse(std::span<const std::uint8_t> coverage, std::span<std::uint8_t> colours,
                        std::uint8_t bit) {
+    // A row of pure pixels that no error reaches (text and rules drawn crisp, blank paper)
+    // prints as it is and carries no error on: a threshold, in either direction.
+    if (!errorsCarried_ && isPure(coverage)) {
+        for (std::uint32_t x = 0; x < width_; ++x) {
+            colours[x] |= static_cast<std::uint8_t>(coverage[x] != 0 ? bit : 0);
+        }
+        return;
+    }
     const bool rightward = (y_ & 1) == 0;
     const int step = rightward ? 1 : -1;
     std::fill(nextRow_.begin(), nextRow_.end(), 0);
+    bool errorBelow = false;
     for (std::uint32_t i = 0; i < width_; ++i) {
         const std::uint32_t x = rightward ? i : width_ - 1 - i;
         const std::size_t at = std::size_t{x} + 1;  // error entries are offset by the spare one
@@ -93,6 +102,7 @@ void Ditherer::diffuse(std::span<const std::uint8_t> coverage, std::span<std::ui
         const int printed = value >= kHalf ? kFull : 0;
         if (printed != 0) colours[x] |= bit;
         const int error = value - printed;
+        errorBelow = errorBelow || error != 0;
         const int ahead = error * 7 / 16, behindBelow = error * 3 / 16, below = error * 5 / 16;
         thisRow_[at + step] += ahead;
         nextRow_[at - step] += behindBelow;
@@ -100,6 +110,24 @@ void Ditherer::diffuse(std::span<const std::uint8_t> coverage, std::span<std::ui
         nextRow_[at + step] += error - ahead - behindBelow - below;
     }
     std::swap(thisRow_, nextRow_);
+    errorsCarried_ = errorBelow;
+}
+
+// Every pixel no ink or full ink.
+bool Ditherer::isPure(std::span<const std::uint8_t> coverage) const {
+    // Eight at a time: a byte is 0 or 255 when each of its bits equals the one beside it,
+    // that is when it equals itself rotated by one bit.
+    constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+    std::uint64_t mixed = 0;
+    std::uint32_t x = 0;
+    for (; x + 8 <= width_; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, coverage.data() + x, sizeof word);
+        const std::uint64_t rotated = ((word << 1) & ~kLowBits) | ((word >> 7) & kLowBits);
+        mixed |= word ^ rotated;
+    }
+    for (; x < width_; ++x) mixed |= static_cast<std::uint8_t>(coverage[x] + 1) > 1;
+    return mixed == 0;
 }
 
 }  // namespace image

@@ -31,12 +31,15 @@ class Ditherer {
     void diffuse(std::span<const std::uint8_t> coverage, std::span<std::uint8_t> colours,
                  std::uint8_t bit);
     bool blankAhead(std::span<const std::uint8_t> coverage, std::uint32_t first) const;
+    bool isPure(std::span<const std::uint8_t> coverage) const;
 
     DitherMethod method_;
     std::uint32_t width_;
     std::uint32_t y_ = 0;
     // Errors carried into this row and the next, with one spare entry at either end.
     std::vector<std::int32_t> thisRow_, nextRow_;
+    // Whether thisRow_ may hold an error other than 0.
+    bool errorsCarried_ = false;
 };
 
 }  // namespace image
