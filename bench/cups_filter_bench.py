@@ -2,7 +2,8 @@
 """rastertopinprint against CUPS's own rastertoepson: whole processes on the same raster.
 
 For each of 120 x 72 (9-pin), 180 x 180 and 360 x 180 dpi (24-pin) it writes a 1-page and a
-20-page raster of text-like pages (bench/write_bench_raster.cpp) and runs each filter on
+20-page raster of text-like pages (bench/write_bench_raster.cpp; 1-bit and uncompressed,
+as Ghostscript sends them) and runs each filter on
 both, REPEATS times, as CUPS runs it (the PPD in $PPD, the raster on standard input, the
 stream to /dev/null). rastertoepson gets the PPD CUPS's sample driver file makes of it
 (ppdc sample.drv: epson9.ppd, epson24.ppd). Reported, as medians:

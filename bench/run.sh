@@ -17,9 +17,10 @@ if [ -x /usr/lib/cups/filter/rastertoepson ] && [ -x "$build/bin/rastertopinprin
     python3 "$(dirname "$0")/cups_filter_bench.py" "$build" | tee "$out/cups_filter_bench.txt"
 fi
 
-# pinprint print against CUPS's rastertoepson on the same pages, and the memory of print jobs.
-echo "== compare_rastertoepson"
-bash "$(dirname "$0")/compare_rastertoepson.sh" "$build" | tee "$out/compare_rastertoepson.txt"
+# pinprint against Ghostscript and the CUPS chains on the same documents, pictures and
+# rasters, as one table; then the memory of print jobs.
+echo "== compare_peers"
+python3 "$(dirname "$0")/compare_peers.py" "$build" | tee "$out/compare_peers.txt"
 echo "== print_memory"
 bash "$(dirname "$0")/print_memory.sh" "$build" | tee "$out/print_memory.txt"
 

@@ -11,13 +11,14 @@ packages=(cmake make g++ clang libclang-rt-14-dev libcli11-dev libtomlplusplus-d
           # pictures to raster through Ghostscript); cups brings rastertoepson, which the
           # raster benchmark runs against; dpkg-dev finds the package's library dependencies.
           cups-daemon cups-client cups-filters ghostscript cups dpkg-dev
-          # scripts/make_preview_fixtures.py and bench/compare_rastertoepson.sh make the
-          # 9-pin and 24-pin PPDs of CUPS's sample drivers with ppdc.
+          # scripts/make_preview_fixtures.py and bench/compare_peers.py make the 9-pin and
+          # 24-pin PPDs of CUPS's sample drivers with ppdc.
           cups-ppdc
           # The printer application is built on PAPPL; its tests send jobs with ipptool.
           libpappl-dev cups-ipp-utils
-          # The benchmarks measure whole processes' memory with GNU time.
-          time
+          # The benchmarks measure whole processes' memory with GNU time; the table against
+          # the peers renders its pictures with pdftoppm.
+          time poppler-utils
           # The package's test: the .deb checked by lintian, its man pages read with man
           # (man-db), its completion loaded by bash-completion.
           lintian man-db bash-completion)
