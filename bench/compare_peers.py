@@ -5,7 +5,8 @@ runs. Other work on the machine inflates processor time far less than wall time.
 
   per page   (time of the 20-page job - time of the 1-page job) / 19, in ms: what a page
              costs once the program runs
-  1 page     the whole 1-page job, start-up included, in ms (pictures: one picture)
+  1 page     the whole 1-page job, start-up included, in ms (pictures: one picture); for
+             the filters it is mostly start-up
   ratio      the peer's time over pinprint's (above 1: pinprint is faster)
 
 Inputs (made afresh in a temporary folder):
@@ -180,18 +181,6 @@ def main():
                          repeats),
                 per_page(raster_job(RASTERTOEPSON, theirs, paths[0]),
                          raster_job(RASTERTOEPSON, theirs, paths[1]), repeats), "rastertoepson")
-
-        # Start-up: a raster job of no pages, and the command's own start.
-        empty = os.path.join(folder, "empty.ras")
-        subprocess.run([writer, empty, "0", "1440", "1980", "180", "180", "24"], check=True)
-        ours = median_ms(lambda: cpu_ms([filter_, "1", "b", "b", "1", ""],
-                                        {"PPD": our_ppd, "PATH": "/usr/bin:/bin"}, empty), repeats)
-        theirs = median_ms(lambda: cpu_ms([RASTERTOEPSON, "1", "b", "b", "1", ""],
-                                          {"PPD": os.path.join(folder, "epson24.ppd"),
-                                           "PATH": "/usr/bin:/bin"}, empty), repeats)
-        row("start-up, a raster of no pages", (ours, ours), (theirs, theirs), "rastertoepson")
-        ours = median_ms(lambda: cpu_ms([pinprint, "profiles"]), repeats)
-        row("start-up, pinprint profiles", (ours, ours), (theirs, theirs), "rastertoepson")
 
 
 if __name__ == "__main__":
