@@ -1,6 +1,7 @@
 #include "host/image/colour_separation.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "driver/frame/host_interface.hpp"
 #include "host/image/pass_through.hpp"
@@ -70,10 +71,16 @@ void Halftoner::row(std::span<const std::uint8_t> pixels, PixelKind kind,
                 black[x] = greyInk_[lightness(pixels[3 * x], pixels[3 * x + 1], pixels[3 * x + 2])];
             }
         } else if (tone_.identity()) {
-            // Without a tone curve, ink is the complement of the lightness: vector code.
-            for (std::uint32_t x = 0; x < width_; ++x) {
-                black[x] = static_cast<std::uint8_t>(255 - pixels[x]);
+            // Without a tone curve, ink is the complement of the lightness, 255 - v = v ^ 255:
+            // eight pixels at a time.
+            std::uint32_t x = 0;
+            for (; x + 8 <= width_; x += 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, pixels.data() + x, sizeof eight);
+                eight = ~eight;
+                std::memcpy(black.data() + x, &eight, sizeof eight);
             }
+            for (; x < width_; ++x) black[x] = static_cast<std::uint8_t>(255 - pixels[x]);
         } else {
             for (std::uint32_t x = 0; x < width_; ++x) black[x] = greyInk_[pixels[x]];
         }

@@ -77,9 +77,17 @@ void Ditherer::diffuse(std::span<const std::uint8_t> coverage, std::span<std::ui
     // A row of pure pixels that no error reaches (text and rules drawn crisp, blank paper)
     // prints as it is and carries no error on: a threshold, in either direction.
     if (!errorsCarried_ && isPure(coverage)) {
-        for (std::uint32_t x = 0; x < width_; ++x) {
-            colours[x] |= static_cast<std::uint8_t>(coverage[x] != 0 ? bit : 0);
+        // Full ink is 255, so a pixel's dot is its coverage ANDed with the bit.
+        const std::uint64_t bits = 0x0101010101010101u * bit;
+        std::uint32_t x = 0;
+        for (; x + 8 <= width_; x += 8) {
+            std::uint64_t ink, dots;
+            std::memcpy(&ink, coverage.data() + x, sizeof ink);
+            std::memcpy(&dots, colours.data() + x, sizeof dots);
+            dots |= ink & bits;
+            std::memcpy(colours.data() + x, &dots, sizeof dots);
         }
+        for (; x < width_; ++x) colours[x] |= static_cast<std::uint8_t>(coverage[x] & bit);
         return;
     }
     const bool rightward = (y_ & 1) == 0;

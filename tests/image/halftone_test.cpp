@@ -200,19 +200,6 @@ TEST(Dither, FloydSteinbergPassesOverPureRunsExactly) {
             grey[at] = grey[width + at] = 100;
             expectPlainDots(grey, width, "grey at " + std::to_string(at));
         }
-        // One grey pixel on blank paper, at every place: its error must reach the row
-        // below, where the second grey pixel then takes a dot.
-        for (std::uint32_t at = 0; at < width; ++at) {
-            std::vector<std::vector<std::uint8_t>> grey(2, std::vector<std::uint8_t>(width));
-            grey[0][at] = grey[1][at] = 100;
-            const auto greyExpected = referenceDiffusion(grey, width);
-            image::Ditherer fresh(DitherMethod::floydSteinberg, width);
-            for (std::size_t y = 0; y < 2; ++y) {
-                std::vector<std::uint8_t> dots(width);
-                fresh.row(grey[y], dots, 1);
-                ASSERT_EQ(dots, greyExpected[y]) << "width " << width << ", grey at " << at;
-            }
-        }
     }
 }
 

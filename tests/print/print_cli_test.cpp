@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 
 #include "tests/support/cli_runner.hpp"
@@ -182,6 +183,48 @@ TEST(PrintCommand, APdfPageWiderThanThePaperIsShrunkWithOneWarning) {
               "pinprint: warning: letter.pdf: page 1: shrunk to 94 % to fit the printable width\n");
     const auto printed = readBack(dir + "/out.prn", false, false);
     EXPECT_EQ(extent(printed.dots).first, 1440) << "the page's full width, shrunk";
+}
+
+// Line art prints crisp, wherever its edges fall between dots: a slanted shape's rows are
+// each one unbroken run of dots, and a hairline thinner than a dot has a dot in every column
+// it crosses (anti-aliased, it would come out grey and be dithered into a broken line). At
+// 180 and at 120 x 72 dpi.
+TEST(PrintCommand, PdfLineArtPrintsCrisp) {
+    const std::string dir = scratchDirectory("print-pdf-crisp");
+    writeFile(dir + "/art.pdf",
+              testing_support::pdfFile(72, 72,
+                                       {"0 g 18.1 5.3 m 30.7 18.2 l 18.1 30.9 l "
+                                        "5.4 18.2 l h f 0 G 0.2 w 36.3 40.1 m 70.2 60.3 l S"}));
+    for (const auto& [profile, middle] : {std::pair{"lq-180", 90}, std::pair{"fx-120", 60}}) {
+        SCOPED_TRACE(profile);
+        const auto run = runPinprint(std::string("print ") + dir + "/art.pdf --profile " + profile +
+                                     " -o " + dir + "/out.prn");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto printed = readBack(dir + "/out.prn", profile[0] == 'f', false);
+        ASSERT_EQ(printed.error, "");
+        std::map<int, std::pair<int, int>> runs;  // the diamond's rows: first and last dot
+        std::map<int, int> dotsInRow, lineDotsInColumn;
+        for (const auto& [x, y, plane] : printed.dots) {
+            if (x >= middle) {
+                ++lineDotsInColumn[x];
+                continue;
+            }
+            auto [it, added] = runs.try_emplace(y, x, x);
+            it->second.first = std::min(it->second.first, x);
+            it->second.second = std::max(it->second.second, x);
+            ++dotsInRow[y];
+        }
+        ASSERT_GT(runs.size(), 15u);
+        for (const auto& [y, run] : runs) {
+            EXPECT_EQ(dotsInRow[y], run.second - run.first + 1)
+                << "row " << y << " from " << run.first << " to " << run.second;
+        }
+        ASSERT_FALSE(lineDotsInColumn.empty());
+        const int first = lineDotsInColumn.begin()->first, last = lineDotsInColumn.rbegin()->first;
+        EXPECT_GT(last - first, middle * 8 / 10);
+        EXPECT_EQ(lineDotsInColumn.size(), std::size_t(last - first + 1))
+            << "the hairline has a dot in every column from " << first << " to " << last;
+    }
 }
 
 TEST(PrintCommand, APageForEveryImageAndPdfPageAndLongPicturesFlow) {
