@@ -90,35 +90,50 @@ void Ditherer::diffuse(std::span<const std::uint8_t> coverage, std::span<std::ui
         for (; x < width_; ++x) colours[x] |= static_cast<std::uint8_t>(coverage[x] & bit);
         return;
     }
-    const bool rightward = (y_ & 1) == 0;
-    const int step = rightward ? 1 : -1;
     std::fill(nextRow_.begin(), nextRow_.end(), 0);
+    errorsCarried_ = (y_ & 1) == 0 ? diffuseRow<1>(coverage, colours, bit)
+                                   : diffuseRow<-1>(coverage, colours, bit);
+    std::swap(thisRow_, nextRow_);
+}
+
+// One row in direction kStep. The error passed ahead and the share of the row below that
+// the pixel before left for this column stay in registers; every other share goes to
+// memory once. Returns whether any error reached the row below.
+template <int kStep>
+bool Ditherer::diffuseRow(std::span<const std::uint8_t> coverage, std::span<std::uint8_t> colours,
+                          std::uint8_t bit) {
+    const std::int32_t* carried = thisRow_.data() + 1;  // error entries are offset by the spare one
+    std::int32_t* below = nextRow_.data() + 1;
+    int ahead = 0;      // the error the pixel before passed on to this one
+    int belowHere = 0;  // its share of the error for the pixel below this one
     bool errorBelow = false;
     for (std::uint32_t i = 0; i < width_; ++i) {
-        const std::uint32_t x = rightward ? i : width_ - 1 - i;
-        const std::size_t at = std::size_t{x} + 1;  // error entries are offset by the spare one
+        const std::int64_t x = kStep > 0 ? std::int64_t{i} : std::int64_t{width_} - 1 - i;
+        const int incoming = carried[x] + ahead;
         // A pixel of no ink or full ink that no error reaches prints as it is and passes no
         // error on, so pure runs (text, rules, paper) skip the arithmetic, exactly; blank
         // paper goes eight pixels at a time.
-        if (thisRow_[at] == 0 && (coverage[x] == 0 || coverage[x] == kFull)) {
+        if (incoming == 0 && (coverage[x] == 0 || coverage[x] == kFull)) {
             if (coverage[x] != 0) colours[x] |= bit;
-            const std::uint32_t first = rightward ? x + 1 : x - 8;  // the next eight pixels
+            below[x] = belowHere;
+            ahead = belowHere = 0;
+            const auto first = static_cast<std::uint32_t>(kStep > 0 ? x + 1 : x - 8);
             if (i + 8 < width_ && blankAhead(coverage, first)) i += 8;
             continue;
         }
-        const int value = coverage[x] + thisRow_[at];
+        const int value = coverage[x] + incoming;
         const int printed = value >= kHalf ? kFull : 0;
         if (printed != 0) colours[x] |= bit;
         const int error = value - printed;
         errorBelow = errorBelow || error != 0;
-        const int ahead = error * 7 / 16, behindBelow = error * 3 / 16, below = error * 5 / 16;
-        thisRow_[at + step] += ahead;
-        nextRow_[at - step] += behindBelow;
-        nextRow_[at] += below;
-        nextRow_[at + step] += error - ahead - behindBelow - below;
+        const int forward = error * 7 / 16, behindBelow = error * 3 / 16, under = error * 5 / 16;
+        below[x - kStep] += behindBelow;
+        below[x] = belowHere + under;
+        belowHere = error - forward - behindBelow - under;
+        ahead = forward;
     }
-    std::swap(thisRow_, nextRow_);
-    errorsCarried_ = errorBelow;
+    // The last pixel's share for the column past the edge falls off the picture.
+    return errorBelow;
 }
 
 // Every pixel no ink or full ink.

@@ -32,6 +32,9 @@ class Ditherer {
                  std::uint8_t bit);
     bool blankAhead(std::span<const std::uint8_t> coverage, std::uint32_t first) const;
     bool isPure(std::span<const std::uint8_t> coverage) const;
+    template <int kStep>
+    bool diffuseRow(std::span<const std::uint8_t> coverage, std::span<std::uint8_t> colours,
+                    std::uint8_t bit);
 
     DitherMethod method_;
     std::uint32_t width_;
