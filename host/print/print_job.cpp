@@ -136,10 +136,11 @@ JobOutcome PrintRun::printPicture(const image::InputFile& file, const image::Pic
                                   const Placement& placement) {
     const image::PixelKind pdfKind =
         halftone_.fourColour ? image::PixelKind::rgb : image::PixelKind::grey;
-    const std::uint64_t rowBytes = std::uint64_t{placement.width} * image::samplesPerPixel(pdfKind);
+    const std::uint64_t rowBytes =
+        std::uint64_t{placement.fullWidth} * image::samplesPerPixel(pdfKind);
     const auto sliceRows = static_cast<std::uint32_t>(
         std::clamp<std::uint64_t>(options_.pdfSliceBytes / std::max<std::uint64_t>(rowBytes, 1), 1,
-                                  std::max<std::uint32_t>(placement.height, 1)));
+                                  std::max<std::uint32_t>(placement.fullHeight, 1)));
     PictureRows rows(file, picture, placement, halftone_, pdfKind, sliceRows);
     const auto width = static_cast<std::uint16_t>(placement.width);
     for (std::uint32_t done = 0; done < placement.height;) {
