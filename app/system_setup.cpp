@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/access_control.hpp"
 #include "app/app_names.hpp"
 #include "app/dnssd_presence.hpp"
 #include "app/document_formats.hpp"
+#include "app/file_device.hpp"
 #include "app/profile_driver.hpp"
 #include "app/raster_callbacks.hpp"
 #include "app/socket_send_buffer.hpp"
@@ -105,15 +107,24 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
         }
         port = static_cast<int>(parsed);
     }
+    // Spool, state and device files are the server's own: no one else reads a job.
+    ::umask(077);
+    std::string fileError;
+    const char* fileFolder = option("file-device-folder", count, options);
+    if (!installFileDevices(fileFolder ? fileFolder : "", &fileError)) {
+        std::fprintf(stderr, "%s: %s\n", kAppName, fileError.c_str());
+        return nullptr;
+    }
     std::string spool;
     if (const char* value = option("spool-directory", count, options)) {
         spool = value;
     } else {
         spool = defaultPath(std::string("/var/spool/") + kAppName, std::string(kAppName) + ".d");
     }
-    if (::mkdir(spool.c_str(), 0700) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "%s: spool-directory: cannot make '%s': %s\n", kAppName, spool.c_str(),
-                     std::strerror(errno));
+    if ((::mkdir(spool.c_str(), 0700) != 0 && errno != EEXIST) ||
+        ::chmod(spool.c_str(), 0700) != 0) {
+        std::fprintf(stderr, "%s: spool-directory: cannot make '%s' the server's own: %s\n",
+                     kAppName, spool.c_str(), std::strerror(errno));
         return nullptr;
     }
     const char* logFile = option("log-file", count, options);
@@ -124,9 +135,10 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
         /*tls_only=*/false);
     if (!system) return nullptr;
 
-    if (const char* group = option("admin-group", count, options)) {
-        papplSystemSetAdminGroup(system, group);
-    }
+    AccessSettings access;
+    if (const char* group = option("admin-group", count, options)) access.adminGroup = group;
+    if (const char* service = option("auth-service", count, options)) access.authService = service;
+    installAccessControl(system, access);
     // Loopback unless told otherwise: "-o listen-hostname=*" serves the network.
     const char* listen = option("listen-hostname", count, options);
     if (!listen) listen = "localhost";

@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/worker/privileges.hpp"
 #include "app/worker/raster_input.hpp"
 #include "app/worker/raster_rows.hpp"
 #include "app/worker/worker_jobs.hpp"
@@ -60,6 +61,7 @@ bool restHoldsInk(RasterRows& rows) {
 
 host::JobReport runRasterJob(const std::string& profile, int inputFd) {
     host::JobRunner runner(workerRunnerOptions(profile));
+    if (auto failed = prepareWorker(runner)) return *failed;
     RasterInput input(inputFd);
 
     return runner.run([&](host::JobContext& context) {

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include "app/worker/privileges.hpp"
 #include "app/worker/worker_jobs.hpp"
 #include "host/job/stop_signal.hpp"
 #include "host/runtime/whole_file.hpp"
@@ -9,8 +10,8 @@ namespace app {
 
 host::JobReport runTextJob(const std::string& profile, int inputFd) {
     host::JobRunner runner(workerRunnerOptions(profile));
+    if (auto failed = prepareWorker(runner)) return *failed;
     host::JobReport report;
-    if (!runner.prepare(&report)) return report;
 
     std::string text;
     std::string error;
