@@ -106,13 +106,12 @@ void refuse(ipp_t* request, Refusal refusal) {
 }
 
 // Create-Printer's device: a file: device only where the file-device folder allows it.
-std::optional<Refusal> deviceRefusal(ipp_t* request) {
+std::optional<Refusal> createRefusal(ipp_t* request) {
     for (const char* name : {"smi55357-device-uri", "device-uri"}) {
         const char* uri = ippGetString(ippFindAttribute(request, name, IPP_TAG_URI), 0, nullptr);
-        if (uri && std::strncmp(uri, "file:", 5) == 0) {
-            if (auto why = fileDeviceRefusal(uri, allowedFileDeviceFolder())) {
-                return Refusal{IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, *why};
-            }
+        if (!uri) continue;
+        if (auto why = deviceRefusal(uri)) {
+            return Refusal{IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, *why};
         }
     }
     return std::nullopt;
@@ -193,7 +192,7 @@ void screenRequest(http_t* http, ipp_t* request) {
         return;
     }
     if (operation == IPP_OP_CREATE_PRINTER) {
-        if (auto refusal = deviceRefusal(request)) refuse(request, std::move(*refusal));
+        if (auto refusal = createRefusal(request)) refuse(request, std::move(*refusal));
     }
 }
 

@@ -1,12 +1,11 @@
 #include "app/file_device.hpp"
 
+#include <cups/http.h>
 #include <fcntl.h>
-#include <pappl/pappl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -43,136 +42,32 @@ std::vector<std::string> components(const std::string& relative) {
     return parts;
 }
 
-bool ownedWell(const struct stat& info) {
+bool theServersOwn(const struct stat& info) {
     return info.st_uid == ::geteuid() || info.st_uid == gFolderOwner;
 }
 
-struct Opened {
-    int fd = -1;
-    std::string problem;
-};
-
-// A file for one job in the device folder `directory`, named after the job as PAPPL does.
-Opened openJobFile(int directory, const char* jobName) {
-    std::string name = jobName && *jobName ? jobName : "job";
-    for (char& c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < ' ' || u >= 0x7f || c == '/') c = '_';
-    }
-    name += ".prn";
-    const int fd =
-        ::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return {-1, "cannot create " + name + ": " + std::strerror(errno)};
+// Whether only the server's user can change what `folder` holds: the folder is its own and
+// writable by no one else, and every folder above it either is writable by no one else or
+// has the sticky bit (which keeps others from moving the server's entries in it).
+std::optional<std::string> changeableByOthers(const std::string& folder) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ownedWell(info) ||
-        info.st_nlink != 1 || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return {-1, name + " is not a file of the server's own"};
+    if (::stat(folder.c_str(), &info) != 0) return folder + ": " + std::strerror(errno);
+    if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+    if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH))) {
+        return folder + " may be changed by others than the server's user";
     }
-    return {fd, {}};
-}
-
-// Opens the device at `relative` under the folder, never leaving it.
-Opened openUnderFolder(const std::string& relative, const char* jobName) {
-    // The folder itself is the administrator's choice, symbolic links in its name included.
-    int directory = ::open(gFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) return {-1, gFolder + ": " + std::strerror(errno)};
-    const std::vector<std::string> parts =
-        relative.empty() ? std::vector<std::string>{} : components(relative);
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const bool last = i + 1 == parts.size();
-        struct stat info {};
-        if (::fstatat(directory, parts[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (last && errno == ENOENT) break;  // a new file, made below
-            const std::string problem = parts[i] + ": " + std::strerror(errno);
-            ::close(directory);
-            return {-1, problem};
-        }
-        if (S_ISLNK(info.st_mode)) {
-            ::close(directory);
-            return {-1, parts[i] + " is a symbolic link"};
-        }
-        if (!S_ISDIR(info.st_mode)) {
-            if (!last) {
-                ::close(directory);
-                return {-1, parts[i] + " is not a folder"};
-            }
-            break;
-        }
-        const int next =
-            ::openat(directory, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(directory);
-        if (next < 0) return {-1, parts[i] + ": " + std::strerror(errno)};
-        directory = next;
-        if (last) {
-            Opened opened = openJobFile(directory, jobName);
-            ::close(directory);
-            return opened;
+    std::string above = folder;
+    while (above.size() > 1) {
+        above.resize(std::max<std::size_t>(above.find_last_of('/'), 1));
+        struct stat parent {};
+        if (::stat(above.c_str(), &parent) != 0) return above + ": " + std::strerror(errno);
+        const bool othersWrite = (parent.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if ((othersWrite && !(parent.st_mode & S_ISVTX)) ||
+            (parent.st_uid != 0 && parent.st_uid != ::geteuid())) {
+            return above + " (above " + folder + ") may be changed by others";
         }
     }
-    if (parts.empty()) {
-        Opened opened = openJobFile(directory, jobName);
-        ::close(directory);
-        return opened;
-    }
-    const int fd =
-        ::openat(directory, parts.back().c_str(),
-                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    const int openError = errno;
-    ::close(directory);
-    if (fd < 0) return {-1, parts.back() + ": " + std::strerror(openError)};
-    struct stat info {};
-    const bool known = ::fstat(fd, &info) == 0;
-    const bool file = known && S_ISREG(info.st_mode) && info.st_nlink == 1 && ownedWell(info);
-    const bool device = known && S_ISCHR(info.st_mode);
-    if (!file && !device) {
-        ::close(fd);
-        return {-1, parts.back() + " is not a file of the server's own nor a device"};
-    }
-    // Writes wait for a slow device as PAPPL's own file devices do.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return {fd, {}};
-}
-
-bool openDevice(pappl_device_t* device, const char* deviceUri, const char* jobName) {
-    if (const auto refused = fileDeviceRefusal(deviceUri, gFolder)) {
-        papplDeviceError(device, "%s", refused->c_str());
-        return false;
-    }
-    const std::string path = *uriPath(deviceUri);
-    const std::string relative =
-        path.size() > gFolder.size() ? path.substr(gFolder.size() + 1) : "";
-    const Opened opened = openUnderFolder(relative, jobName);
-    if (opened.fd < 0) {
-        papplDeviceError(device, "file device %s: %s", path.c_str(), opened.problem.c_str());
-        return false;
-    }
-    papplDeviceSetData(device, new int(opened.fd));
-    return true;
-}
-
-void closeDevice(pappl_device_t* device) {
-    auto* fd = static_cast<int*>(papplDeviceGetData(device));
-    if (!fd) return;
-    ::close(*fd);
-    delete fd;
-    papplDeviceSetData(device, nullptr);
-}
-
-ssize_t writeDevice(pappl_device_t* device, const void* buffer, size_t bytes) {
-    const auto* fd = static_cast<const int*>(papplDeviceGetData(device));
-    if (!fd) return -1;
-    const auto* data = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < bytes) {
-        const ssize_t written = ::write(*fd, data + done, bytes - done);
-        if (written < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return -1;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return static_cast<ssize_t>(done);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -198,30 +93,55 @@ std::optional<std::string> fileDeviceRefusal(const std::string& uri, const std::
     return std::nullopt;
 }
 
-const std::string& allowedFileDeviceFolder() {
+bool setFileDeviceFolder(const std::string& folder, std::string* error) {
+    gFolder.clear();
+    if (folder.empty()) return true;
+    std::string named = folder;
+    while (named.size() > 1 && named.back() == '/') named.pop_back();
+    if (named[0] != '/' || named == "/") {
+        *error = "file-device-folder: '" + folder + "' is not an absolute path of a folder";
+        return false;
+    }
+    if (const auto problem = changeableByOthers(named)) {
+        *error = "file-device-folder: " + *problem;
+        return false;
+    }
+    struct stat info {};
+    ::stat(named.c_str(), &info);
+    gFolder = named;
+    gFolderOwner = info.st_uid;
+    return true;
+}
+
+const std::string& fileDeviceFolder() {
     return gFolder;
 }
 
-bool installFileDevices(const std::string& folder, std::string* error) {
-    gFolder.clear();
-    if (!folder.empty()) {
-        std::string named = folder;
-        while (named.size() > 1 && named.back() == '/') named.pop_back();
+std::optional<std::string> deviceRefusal(const std::string& uri) {
+    if (uri.compare(0, 5, "file:") != 0) return std::nullopt;
+    if (auto refused = fileDeviceRefusal(uri, gFolder)) return refused;
+    const std::string path = *uriPath(uri);
+    if (path == gFolder) return std::nullopt;
+    const std::vector<std::string> parts = components(path.substr(gFolder.size() + 1));
+    std::string walked = gFolder;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        walked += "/" + parts[i];
+        const bool last = i + 1 == parts.size();
         struct stat info {};
-        if (named == "/") {
-            *error = "file-device-folder: '/' would make every file a device";
-            return false;
+        if (::lstat(walked.c_str(), &info) != 0) {
+            if (last && errno == ENOENT) return std::nullopt;  // PAPPL makes the file
+            return "file device " + walked + ": " + std::strerror(errno);
         }
-        if (named[0] != '/' || ::stat(named.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            *error = "file-device-folder: '" + folder + "' is not a folder (give an absolute path)";
-            return false;
+        if (S_ISLNK(info.st_mode)) return "file device " + walked + " is a symbolic link";
+        if (S_ISDIR(info.st_mode)) continue;
+        if (!last) return "file device " + walked + " is not a folder";
+        if (S_ISCHR(info.st_mode)) return std::nullopt;
+        if (!S_ISREG(info.st_mode) || !theServersOwn(info) || info.st_nlink != 1) {
+            return "file device " + walked +
+                   " is a file of another owner, has other names, or is no plain file";
         }
-        gFolder = named;
-        gFolderOwner = info.st_uid;
     }
-    papplDeviceAddScheme("file", PAPPL_DEVTYPE_FILE, nullptr, openDevice, closeDevice, nullptr,
-                         writeDevice, nullptr, nullptr);
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace app

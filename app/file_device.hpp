@@ -1,10 +1,11 @@
 // file: devices, only where the administrator allows them: under the folder named with
 // `-o file-device-folder=DIR` (none by default). A file device is a file in that folder or
-// below it, or a folder there in which each job gets a file of its own. The device is
-// opened component by component from the folder without following a symlink, and an
-// existing file that belongs to another owner (neither the server's user nor the folder's
-// owner) or has other names (hard links) is refused, so a device can never be aimed at a
-// file elsewhere, however the folder's contents change after the printer was added.
+// below it (made when it does not exist yet), or a folder there in which each job gets a
+// file of its own. The URI's path must be plain (no ".", ".." or empty components), no
+// component below the folder may be a symbolic link, and an existing file must be the
+// server's own (or the folder owner's) with no other names (hard links). Because the folder
+// may be changed by nobody but the server's user, what was checked when the printer was
+// added stays true when its jobs open the device.
 #pragma once
 
 #include <optional>
@@ -12,15 +13,19 @@
 
 namespace app {
 
-// Why `uri` (a file: URI) may not be a device, given the allowed folder (empty: none);
-// nothing when it may. Looks only at the URI's path: absolute, plain (no ".", ".." or empty
-// components), and the folder itself or below it.
+// Why `uri` (a file: URI) may not be a device, from its path alone, given the allowed
+// folder (empty: none); nothing when it may.
 std::optional<std::string> fileDeviceRefusal(const std::string& uri, const std::string& folder);
 
-// Makes `folder` (absolute; empty for none) the only place of file devices, in place of
-// PAPPL's own file: scheme. False with `error` set when the folder is not a folder.
-bool installFileDevices(const std::string& folder, std::string* error);
-// The folder installed, without a trailing slash; empty for none.
-const std::string& allowedFileDeviceFolder();
+// Makes `folder` (absolute; empty for none) the place of file devices. False with `error`
+// set when it is not a folder or others than the server's user may change it or the
+// folders above it.
+bool setFileDeviceFolder(const std::string& folder, std::string* error);
+// The folder set, without a trailing slash; empty for none.
+const std::string& fileDeviceFolder();
+
+// Why the device URI `uri` may not be a printer's device, looking at the files too; nothing
+// when it may, and for every URI that is not a file: URI.
+std::optional<std::string> deviceRefusal(const std::string& uri);
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "app/document_formats.hpp"
+#include "app/file_device.hpp"
 #include "app/identify.hpp"
 #include "app/printer_id_tap.hpp"
 #include "app/raster_callbacks.hpp"
@@ -114,9 +115,14 @@ bool describeProfile(const host::Profile& profile, pappl_pr_driver_data_t* data)
     return true;
 }
 
-bool driverCallback(pappl_system_t* system, const char* driverName, const char* /*deviceUri*/,
+bool driverCallback(pappl_system_t* system, const char* driverName, const char* deviceUri,
                     const char* /*deviceId*/, pappl_pr_driver_data_t* data, ipp_t** /*attributes*/,
                     void* /*context*/) {
+    // Every printer is made here, from a request, the web pages or the saved state.
+    if (const auto refused = deviceUri ? deviceRefusal(deviceUri) : std::nullopt) {
+        papplLog(system, PAPPL_LOGLEVEL_ERROR, "%s", refused->c_str());
+        return false;
+    }
     notePrinterBeingCreated(system);
     for (const host::Profile& profile : loadedProfiles()) {
         if (profile.stem != driverName) continue;

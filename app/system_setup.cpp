@@ -109,12 +109,6 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
     }
     // Spool, state and device files are the server's own: no one else reads a job.
     ::umask(077);
-    std::string fileError;
-    const char* fileFolder = option("file-device-folder", count, options);
-    if (!installFileDevices(fileFolder ? fileFolder : "", &fileError)) {
-        std::fprintf(stderr, "%s: %s\n", kAppName, fileError.c_str());
-        return nullptr;
-    }
     std::string spool;
     if (const char* value = option("spool-directory", count, options)) {
         spool = value;
@@ -134,6 +128,13 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
         logLevel(option("log-level", count, options)), option("auth-service", count, options),
         /*tls_only=*/false);
     if (!system) return nullptr;
+    std::string fileError;
+    const char* fileFolder = option("file-device-folder", count, options);
+    if (!setFileDeviceFolder(fileFolder ? fileFolder : "", &fileError)) {
+        std::fprintf(stderr, "%s: %s\n", kAppName, fileError.c_str());
+        papplSystemDelete(system);
+        return nullptr;
+    }
 
     AccessSettings access;
     if (const char* group = option("admin-group", count, options)) access.adminGroup = group;

@@ -57,7 +57,9 @@ bool AppServer::start() {
                                           "-o",
                                           "log-file=" + folder_ + "/log",
                                           "-o",
-                                          "log-level=info"};
+                                          "log-level=info",
+                                          "-o",
+                                          "file-device-folder=" + folder_};
     std::vector<std::string> variables(environment);
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable = *entry;

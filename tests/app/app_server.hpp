@@ -1,5 +1,6 @@
 // A private pinprint-app server for one test: a free loopback port, its spool, state, log
-// and socket in a fresh folder, stopped (and killed if it lingers) when the test ends.
+// and socket in a fresh folder, which is also the one folder its file devices may be in,
+// stopped (and killed if it lingers) when the test ends.
 #pragma once
 
 #include <sys/types.h>
@@ -26,6 +27,7 @@ class AppServer {
     // Starts the server again on the same port, folder, spool and state.
     bool start();
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::string& folder() const { return folder_; }
     std::string printerUri(const std::string& printer) const;
     std::string log() const;
