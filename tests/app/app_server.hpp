@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/support/cli_runner.hpp"
 
@@ -14,8 +15,9 @@ namespace testing_support {
 
 class AppServer {
   public:
-    // Starts the server and waits until it answers; check started() before use.
-    explicit AppServer(const std::string& name);
+    // Starts the server, with `options` as more "-o" options of `pinprint-app server`, and
+    // waits until it answers; check started() before use.
+    explicit AppServer(const std::string& name, const std::vector<std::string>& options = {});
     ~AppServer();
     AppServer(const AppServer&) = delete;
     AppServer& operator=(const AppServer&) = delete;
@@ -36,6 +38,8 @@ class AppServer {
     std::string httpGet(const std::string& path) const;
     // `pinprint-app ARGUMENTS` against this server, bounded in time.
     CommandResult app(const std::string& arguments) const;
+    // A shell command line with the server's environment (its socket), bounded in time.
+    CommandResult shell(const std::string& command) const;
     // `ipptool ARGUMENTS`, bounded in time.
     CommandResult ipptool(const std::string& arguments) const;
     // Adds a printer: `add NAME --profile PROFILE --device-uri URI`.
@@ -55,9 +59,8 @@ class AppServer {
                     int seconds = 60) const;
 
   private:
-    CommandResult shell(const std::string& command) const;
-
     std::string folder_;
+    std::vector<std::string> options_;
     int port_ = 0;
     pid_t pid_ = -1;
     bool started_ = false;
