@@ -24,7 +24,7 @@ struct Requester {
     // Over the domain socket the user is known from the peer's credentials; over TCP it is
     // only what the request says (requesting-user-name) until a login proves more.
     bool local = false;
-    bool administrator = false;  // local only: root or a member of the admin group
+    bool administrator = false;  // local only: root, the server's user or the admin group
     std::string user;
 };
 

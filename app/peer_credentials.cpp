@@ -3,8 +3,10 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace app {
 
@@ -56,7 +58,8 @@ std::optional<gid_t> groupId(const std::string& name) {
 }
 
 bool isAdministrator(const PeerCredentials& peer, std::optional<gid_t> adminGroup) {
-    if (peer.uid == 0) return true;
+    // A server of one user's own (not run as root) is that user's to administer.
+    if (peer.uid == 0 || peer.uid == ::geteuid()) return true;
     if (!adminGroup) return false;
     return peer.gid == *adminGroup ||
            std::find(peer.groups.begin(), peer.groups.end(), *adminGroup) != peer.groups.end();

@@ -1,6 +1,6 @@
 // Who is at the other end of a domain-socket connection, from the kernel (SO_PEERCRED and
 // SO_PEERGROUPS, taken when the peer connected), and whether a user is an administrator:
-// root, or a member of the admin group.
+// root, the server's own user, or a member of the admin group.
 #pragma once
 
 #include <sys/types.h>
@@ -25,10 +25,10 @@ std::string userName(uid_t uid);
 // The group's id; nothing when there is no such group.
 std::optional<gid_t> groupId(const std::string& name);
 
-// Root, or the admin group among the peer's groups. Without an admin group only root.
+// Root, the server's own user, or the admin group among the peer's groups.
 bool isAdministrator(const PeerCredentials& peer, std::optional<gid_t> adminGroup);
-// The same for a user known by name (a login): root, or a member of the admin group by
-// the user's primary group or the group database.
+// The same for a user known by name (a login), the admin group by the user's primary
+// group or the group database.
 bool userIsAdministrator(const std::string& user, std::optional<gid_t> adminGroup);
 
 }  // namespace app
