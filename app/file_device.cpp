@@ -28,6 +28,8 @@ std::optional<std::string> uriPath(const std::string& uri) {
     }
     std::string path = resource;
     if (const std::size_t query = path.find('?'); query != std::string::npos) path.resize(query);
+    // A folder may be named with a slash at its end.
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 
