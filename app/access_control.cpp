@@ -175,13 +175,10 @@ void screenRequest(http_t* http, ipp_t* request) {
     const int fd = httpGetFd(http);
     requester.local = isDomainSocket(fd);
     if (requester.local) {
+        // A peer the kernel cannot name is no one's: it may do what anyone may.
         const auto peer = peerCredentials(fd);
-        if (!peer) {
-            refuse(request, {IPP_STATUS_ERROR_FORBIDDEN, "the requester cannot be told"});
-            return;
-        }
-        requester.user = userName(peer->uid);
-        requester.administrator = isAdministrator(*peer, gAdminGroup);
+        requester.user = peer ? userName(peer->uid) : "an unknown user";
+        requester.administrator = peer && isAdministrator(*peer, gAdminGroup);
         setRequestingUser(request, requester.user);
     } else {
         requester.user = requestingUser(request);

@@ -37,14 +37,15 @@ std::string touch(const std::string& path) {
 // Sends `request` (consumed) as the user `uid`, from a child process, over the server's
 // domain socket or its loopback TCP port; the IPP status, or -1 when nothing came back.
 int statusAs(uid_t uid, const AppServer& server, bool domainSocket, ipp_t* request,
-             const std::string& resource) {
+             const std::string& resource, gid_t gid = kNobody,
+             const std::vector<gid_t>& groups = {}) {
     int status[2];
     if (::pipe(status) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(status[0]);
-        if (uid != 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) {
+        if (uid != 0 && (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 ||
+                         ::setuid(uid) != 0)) {
             ::_exit(1);
         }
         const std::string host =
@@ -202,6 +203,22 @@ TEST(AppSecurity, AdministrationIsRootsOverTheSocketAndNoOnesOverTcpWithoutALogi
     }
 }
 
+// The admin group's members administer over the socket, by their group or one of their
+// supplementary groups; here the group is nobody's own ("nogroup"), named as the admin group.
+TEST(AppSecurity, TheAdminGroupsMembersAdministerOverTheSocket) {
+    SKIP_UNLESS_ROOT();
+    AppServer server("admin-group", {"admin-group=nogroup"});
+    ASSERT_TRUE(server.started()) << server.log();
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", touch(server.folder() + "/lq.prn")));
+    const auto pause = [&](gid_t gid, const std::vector<gid_t>& groups) {
+        return statusAs(kNobody, server, true, printerRequest(IPP_OP_PAUSE_PRINTER, server, "lq"),
+                        "/ipp/print/lq", gid, groups);
+    };
+    EXPECT_EQ(pause(kNobody, {}), IPP_STATUS_OK);
+    EXPECT_EQ(pause(1, {kNobody}), IPP_STATUS_OK);
+    EXPECT_EQ(pause(1, {}), IPP_STATUS_ERROR_FORBIDDEN);
+}
+
 // The report's own steps: nobody adds a printer aimed at a root-owned file over loopback TCP
 // with pinprint-app, and over the socket; both are refused and the file is untouched.
 TEST(AppSecurity, NobodyCannotAimAPrinterAtRootsFile) {
@@ -257,6 +274,15 @@ TEST(AppSecurity, WithALoginServiceTcpAdministrationAsksForCredentials) {
                        "/ipp/print/lq"),
               IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED);
     EXPECT_NE(server.httpGet("/lq/config").find("401 Unauthorized"), std::string::npos);
+    // So does another user's job.
+    const std::string text = server.folder() + "/held.txt";
+    writeFile(text, "held\n");
+    const int job = server.submit("lq", text, "ATTR keyword job-hold-until indefinite");
+    ASSERT_GT(job, 0) << server.log();
+    EXPECT_EQ(statusAs(kNobody, server, false, jobRequest(IPP_OP_CANCEL_JOB, server, job, "nobody"),
+                       "/ipp/print/lq"),
+              IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED);
+    EXPECT_TRUE(server.waitForJob("lq", job, "pending-held")) << server.log();
     // The socket still honours the peer: nobody is refused there, root is not.
     EXPECT_EQ(statusAs(kNobody, server, true, printerRequest(IPP_OP_PAUSE_PRINTER, server, "lq"),
                        "/ipp/print/lq"),
@@ -296,6 +322,8 @@ TEST(AppSecurity, FileDevicesOnlyUnderTheFolderAndNeverThroughALinkOrIntoAnother
         {"file://" + folder + "/out/target", "is a symbolic link"},
         {"file://" + folder + "/nobodys", "a file of another owner"},
         {"file://" + folder + "/linked", "has other names"},
+        {"file://" + folder + "/linked/x", "is not a folder"},
+        {"file://" + folder + "/missing/x", "No such file"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.uri);
@@ -311,6 +339,38 @@ TEST(AppSecurity, FileDevicesOnlyUnderTheFolderAndNeverThroughALinkOrIntoAnother
     // devices.
     EXPECT_TRUE(server.addPrinter("in-sub", "lq-180", touch(folder + "/sub/lq.prn")));
     EXPECT_TRUE(server.addPrinter("whole", "lq-180", "file://" + folder + "/sub"));
+    // A job's file that PAPPL makes in a device folder is the server's alone.
+    const std::string text = folder + "/note.txt";
+    writeFile(text, "new\n");
+    ASSERT_GT(server.submit("whole", text), 0);
+    ASSERT_TRUE(server.waitForJob("whole", 1, "completed")) << server.log();
+    int made = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/sub")) {
+        if (entry.path().filename() == "lq.prn") continue;
+        struct stat file {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &file), 0);
+        EXPECT_EQ(file.st_mode & 077, 0u) << entry.path();
+        ++made;
+    }
+    EXPECT_EQ(made, 1);
+}
+
+// A saved printer whose device the server no longer allows is not made again.
+TEST(AppSecurity, ASavedPrinterOfADeviceNoLongerAllowedIsNotRestored) {
+    SKIP_UNLESS_ROOT();
+    const std::string state = scratchDirectory("app-saved") + "/state";
+    {
+        AppServer first("saved-first", {"state-file=" + state});
+        ASSERT_TRUE(first.started()) << first.log();
+        ASSERT_TRUE(first.addPrinter("lq", "lq-180", touch(first.folder() + "/lq.prn")));
+        ASSERT_EQ(first.app("printers").out, "lq\n");
+    }
+    ASSERT_NE(readFile(state).find("lq.prn"), std::string::npos);
+    AppServer second("saved-second", {"state-file=" + state});
+    ASSERT_TRUE(second.started()) << second.log();
+    EXPECT_EQ(second.app("printers").out, "");
+    EXPECT_NE(second.log().find("is not under the file-device-folder"), std::string::npos)
+        << second.log();
 }
 
 TEST(AppSecurity, FileDevicesAreOffWithoutAFolderAndTheFolderMustBeTheServersOwn) {
@@ -323,15 +383,29 @@ TEST(AppSecurity, FileDevicesAreOffWithoutAFolderAndTheFolderMustBeTheServersOwn
         EXPECT_NE(added.exitCode, 0);
         EXPECT_NE(added.err.find("file devices are off"), std::string::npos) << added.err;
     }
+    // Folders that others may change are refused, and the server does not start.
     const std::string shared = scratchDirectory("app-shared");
     ::chmod(shared.c_str(), 01777);
-    AppServer refused("shared-folder", {"file-device-folder=" + shared});
-    EXPECT_FALSE(refused.started());
+    const std::string nobodys = scratchDirectory("app-nobodys");
+    ::chown(nobodys.c_str(), kNobody, kNobody);
+    const std::string open = scratchDirectory("app-open");
+    ::chmod(open.c_str(), 0777);
+    std::filesystem::create_directory(open + "/mine");
+    for (const std::string& folder :
+         {shared, nobodys, open + "/mine", std::string("relative"), std::string("/")}) {
+        SCOPED_TRACE(folder);
+        AppServer refused("refused-folder", {"file-device-folder=" + folder});
+        EXPECT_FALSE(refused.started());
+    }
 }
 
 TEST(AppSecurity, AUsersJobIsTheirsAndTheSpoolIsTheServersAlone) {
     SKIP_UNLESS_ROOT();
-    AppServer server("jobs");
+    // A spool folder that others could read is made the server's own.
+    const std::string spoolFolder = scratchDirectory("app-spool") + "/spool";
+    std::filesystem::create_directory(spoolFolder);
+    ::chmod(spoolFolder.c_str(), 0755);
+    AppServer server("jobs", {"spool-directory=" + spoolFolder});
     ASSERT_TRUE(server.started()) << server.log();
     ASSERT_TRUE(server.addPrinter("lq", "lq-180", touch(server.folder() + "/lq.prn")));
     const std::string text = server.folder() + "/held.txt";
@@ -355,10 +429,10 @@ TEST(AppSecurity, AUsersJobIsTheirsAndTheSpoolIsTheServersAlone) {
 
     // The spool holds the held job's file, the server's alone.
     struct stat spool {};
-    ASSERT_EQ(::stat((server.folder() + "/spool").c_str(), &spool), 0);
+    ASSERT_EQ(::stat(spoolFolder.c_str(), &spool), 0);
     EXPECT_EQ(spool.st_mode & 07777, 0700u);
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(server.folder() + "/spool")) {
+    for (const auto& entry : std::filesystem::directory_iterator(spoolFolder)) {
         struct stat file {};
         ASSERT_EQ(::stat(entry.path().c_str(), &file), 0);
         EXPECT_EQ(file.st_mode & 077, 0u) << entry.path();
@@ -399,7 +473,10 @@ std::vector<std::string> workerUidLines(pid_t server) {
         if (parent != server) continue;
         std::istringstream status(readFile(entry.path().string() + "/status"));
         for (std::string line; std::getline(status, line);) {
-            if (line.rfind("Uid:", 0) == 0 || line.rfind("Groups:", 0) == 0) lines.push_back(line);
+            if (line.rfind("Uid:", 0) == 0 || line.rfind("Gid:", 0) == 0 ||
+                line.rfind("Groups:", 0) == 0) {
+                lines.push_back(line);
+            }
         }
     }
     return lines;
@@ -407,7 +484,11 @@ std::vector<std::string> workerUidLines(pid_t server) {
 
 TEST(AppSecurity, TheWorkerDecodesAsAnUnprivilegedUser) {
     SKIP_UNLESS_ROOT();
+    // The server holds a supplementary group, which its workers must not keep.
+    const gid_t extra = kNobody;
+    ASSERT_EQ(::setgroups(1, &extra), 0);
     AppServer server("worker-user");
+    ::setgroups(0, nullptr);
     ASSERT_TRUE(server.started()) << server.log();
     SocketPrinter printer(3000, std::chrono::milliseconds(3000));
     ASSERT_TRUE(server.addPrinter("lq", "lq-180", printer.uri()));
@@ -419,10 +500,11 @@ TEST(AppSecurity, TheWorkerDecodesAsAnUnprivilegedUser) {
     auto submitted = std::async(std::launch::async, [&] { return server.submit("lq", text); });
     ASSERT_TRUE(printer.waitUntilHolding()) << server.log();
     const std::vector<std::string> lines = workerUidLines(server.pid());
-    ASSERT_EQ(lines.size(), 2u) << "one worker, its Uid and Groups lines";
+    ASSERT_EQ(lines.size(), 3u) << "one worker, its Uid, Gid and Groups lines";
     EXPECT_EQ(lines[0].find("\t0"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1].find_first_not_of(" \t", 7), std::string::npos)
-        << "no supplementary groups: " << lines[1];
+    EXPECT_EQ(lines[1].find("\t0"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].find_first_not_of(" \t", 7), std::string::npos)
+        << "no supplementary groups: " << lines[2];
     server.app("cancel -d lq -j 1");
     submitted.get();
     printer.finish();
