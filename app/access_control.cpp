@@ -125,18 +125,12 @@ bool answerRefusal(pappl_client_t* client, void* /*data*/) {
 }
 
 // PAPPL asks this only for TCP clients (domain-socket clients it lets through, after the
-// screen has judged them): for the administrator's checks (`group` is the admin group) and
-// for the print group's, where a request that touches another user's job still needs an
-// administrator.
+// screen has judged them), for the administrator's checks (`group` is the admin group: the
+// settings pages, administration, another user's job) and for the print group's, which
+// are open.
 http_status_t authorize(pappl_client_t* client, const char* group, gid_t /*groupId*/,
                         void* /*data*/) {
-    bool administration = group && *group && gSettings.adminGroup == group;
-    if (!administration) {
-        ipp_t* request = papplClientGetRequest(client);
-        administration =
-            request && needsAdministrator(ippGetOperation(request), requestingUser(request),
-                                          ownerOf(papplClientGetJob(client)));
-    }
+    const bool administration = group && *group && gSettings.adminGroup == group;
     if (!administration) return HTTP_STATUS_CONTINUE;
     if (gSettings.authService.empty()) return HTTP_STATUS_FORBIDDEN;
     const auto credentials =
@@ -158,10 +152,9 @@ http_status_t authorize(pappl_client_t* client, const char* group, gid_t /*group
 void installAccessControl(pappl_system_t* system, const AccessSettings& settings) {
     gSystem = system;
     gSettings = settings;
-    gAdminGroup = settings.adminGroup.empty() ? std::nullopt : groupId(settings.adminGroup);
-    if (!settings.adminGroup.empty()) {
-        papplSystemSetAdminGroup(system, settings.adminGroup.c_str());
-    }
+    // A group that does not exist has no members: then only root administers.
+    gAdminGroup = groupId(settings.adminGroup);
+    papplSystemSetAdminGroup(system, settings.adminGroup.c_str());
     papplSystemSetAuthCallback(system, "Basic", authorize, nullptr);
     papplSystemSetOperationCallback(system, answerRefusal, nullptr);
     gInstalled = true;

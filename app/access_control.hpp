@@ -16,8 +16,8 @@
 namespace app {
 
 struct AccessSettings {
-    std::string adminGroup = "lpadmin";
-    std::string authService;  // empty: no login over TCP, so no administration there
+    std::string adminGroup = "lpadmin";  // not empty
+    std::string authService;             // empty: no login over TCP, so no administration there
 };
 
 void installAccessControl(pappl_system_t* system, const AccessSettings& settings);

@@ -40,8 +40,8 @@ struct Refusal {
 std::optional<Refusal> refusalFor(ipp_op_t operation, const Requester& requester,
                                   const std::optional<std::string>& jobOwner, bool loginConfigured);
 
-// Whether a TCP request needs an administrator's login: the operation is an
-// administrator's, or it touches another user's job.
+// Whether a request needs an administrator: the operation is an administrator's, or it
+// touches another user's job.
 bool needsAdministrator(ipp_op_t operation, const std::string& requestingUser,
                         const std::optional<std::string>& jobOwner);
 

@@ -138,6 +138,12 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
 
     AccessSettings access;
     if (const char* group = option("admin-group", count, options)) access.adminGroup = group;
+    if (access.adminGroup.empty()) {
+        std::fprintf(stderr, "%s: admin-group: name a group (root administers in any case)\n",
+                     kAppName);
+        papplSystemDelete(system);
+        return nullptr;
+    }
     if (const char* service = option("auth-service", count, options)) access.authService = service;
     installAccessControl(system, access);
     // Loopback unless told otherwise: "-o listen-hostname=*" serves the network.

@@ -279,9 +279,13 @@ TEST(AppSecurity, WithALoginServiceTcpAdministrationAsksForCredentials) {
     writeFile(text, "held\n");
     const int job = server.submit("lq", text, "ATTR keyword job-hold-until indefinite");
     ASSERT_GT(job, 0) << server.log();
-    EXPECT_EQ(statusAs(kNobody, server, false, jobRequest(IPP_OP_CANCEL_JOB, server, job, "nobody"),
-                       "/ipp/print/lq"),
-              IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED);
+    for (ipp_op_t operation :
+         {IPP_OP_RELEASE_JOB, IPP_OP_CANCEL_JOB, IPP_OP_HOLD_JOB, IPP_OP_CLOSE_JOB}) {
+        SCOPED_TRACE(ippOpString(operation));
+        EXPECT_EQ(statusAs(kNobody, server, false, jobRequest(operation, server, job, "nobody"),
+                           "/ipp/print/lq"),
+                  IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED);
+    }
     EXPECT_TRUE(server.waitForJob("lq", job, "pending-held")) << server.log();
     // The socket still honours the peer: nobody is refused there, root is not.
     EXPECT_EQ(statusAs(kNobody, server, true, printerRequest(IPP_OP_PAUSE_PRINTER, server, "lq"),
@@ -397,6 +401,9 @@ TEST(AppSecurity, FileDevicesAreOffWithoutAFolderAndTheFolderMustBeTheServersOwn
         AppServer refused("refused-folder", {"file-device-folder=" + folder});
         EXPECT_FALSE(refused.started());
     }
+    // Nor does a server without an admin group's name.
+    AppServer noGroup("no-admin-group", {"admin-group="});
+    EXPECT_FALSE(noGroup.started());
 }
 
 TEST(AppSecurity, AUsersJobIsTheirsAndTheSpoolIsTheServersAlone) {
