@@ -377,7 +377,7 @@ TEST(AppSecurity, ASavedPrinterOfADeviceNoLongerAllowedIsNotRestored) {
         << second.log();
 }
 
-TEST(AppSecurity, FileDevicesAreOffWithoutAFolderAndTheFolderMustBeTheServersOwn) {
+TEST(AppSecurity, FileDevicesAreOffWithoutAFolderAndTheServerStartsOnlyWithSafeSettings) {
     SKIP_UNLESS_ROOT();
     {
         AppServer server("no-folder", {"file-device-folder="});
