@@ -1,10 +1,10 @@
 #include "app/file_device.hpp"
 
 #include <cups/http.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <security/pam_appl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
