@@ -124,14 +124,29 @@ bool answerRefusal(pappl_client_t* client, void* /*data*/) {
     return true;
 }
 
+// Whether the connection's current request is an IPP request (rather than a web page).
+bool isIppRequest(pappl_client_t* client) {
+    const char* type = httpGetField(papplClientGetHTTP(client), HTTP_FIELD_CONTENT_TYPE);
+    return papplClientGetRequest(client) && type && std::strcmp(type, "application/ipp") == 0;
+}
+
 // PAPPL asks this only for TCP clients (domain-socket clients it lets through, after the
-// screen has judged them), for the administrator's checks (`group` is the admin group: the
-// settings pages, administration, another user's job) and for the print group's, which
-// are open.
+// screen has judged them): with the admin group for administration, the web settings pages
+// and any job that is not the logged-in user's own (over TCP without a login, every job),
+// and with the print group for printing, which is open. An IPP request needs an
+// administrator's login only where the policy says so: a job named by the requester's own
+// name stays theirs.
 http_status_t authorize(pappl_client_t* client, const char* group, gid_t /*groupId*/,
                         void* /*data*/) {
-    const bool administration = group && *group && gSettings.adminGroup == group;
-    if (!administration) return HTTP_STATUS_CONTINUE;
+    if (isIppRequest(client)) {
+        ipp_t* request = papplClientGetRequest(client);
+        if (!needsAdministrator(ippGetOperation(request), requestingUser(request),
+                                ownerOf(papplClientGetJob(client)))) {
+            return HTTP_STATUS_CONTINUE;
+        }
+    } else if (!group || !*group || gSettings.adminGroup != group) {
+        return HTTP_STATUS_CONTINUE;
+    }
     if (gSettings.authService.empty()) return HTTP_STATUS_FORBIDDEN;
     const auto credentials =
         basicCredentials(httpGetField(papplClientGetHTTP(client), HTTP_FIELD_AUTHORIZATION));

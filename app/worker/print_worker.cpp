@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include "app/worker/privileges.hpp"
 #include "app/worker/worker_jobs.hpp"
 #include "host/job/stop_signal.hpp"
 #include "host/print/print_job.hpp"
@@ -8,6 +9,7 @@ namespace app {
 
 host::JobReport runPrintJob(const std::string& profile, int inputFd, const PrintRequest& request) {
     host::JobRunner runner(workerRunnerOptions(profile));
+    if (auto failed = prepareWorker(runner)) return *failed;
     host::PrintOptions options;
     // Each copy reads the document from its start: the input is the spooled file itself.
     for (int copy = 0; copy < request.copies; ++copy) {

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,6 +74,14 @@ std::optional<host::JobReport> prepareWorker(host::JobRunner& runner) {
 
     const auto user = unprivilegedWorkerUser();
     if (!user) return gaveUp("cannot give up root: there is no user lp or nobody");
+    // The job's document, when the server hands it over as its spooled file, becomes the
+    // worker's, so that a reader that opens it again by /proc/self/fd (poppler) may; the
+    // spool folder itself stays closed to the worker.
+    struct stat document {};
+    if (::fstat(STDIN_FILENO, &document) == 0 && S_ISREG(document.st_mode) &&
+        document.st_uid == 0 && ::fchown(STDIN_FILENO, user->uid, user->gid) != 0) {
+        return gaveUp(failure("the job's document"));
+    }
     std::string error;
     if (!becomeUser(*user, &error)) return gaveUp(error);
     return std::nullopt;

@@ -25,8 +25,9 @@ std::optional<WorkerUser> unprivilegedWorkerUser();
 // checked again afterwards (root cannot be regained). False with `error` set otherwise.
 bool becomeUser(const WorkerUser& user, std::string* error);
 
-// Prepares `runner` (its profile) and loads the module, then, when running as root, becomes
-// the unprivileged worker user. The job's report when any of that fails.
+// Prepares `runner` (its profile) and loads the module, then, when running as root, gives
+// the job's document on standard input (a spooled file) to the unprivileged worker user and
+// becomes that user. The job's report when any of that fails.
 std::optional<host::JobReport> prepareWorker(host::JobRunner& runner);
 
 }  // namespace app

@@ -87,7 +87,8 @@ TEST(AppServer, TextJobPrintsTheTextJobsStream) {
 // A job small enough to sit in the device's buffer until its last flush, on a device that
 // refuses every write (/dev/full): the job did not print, and it does not end completed.
 TEST(AppServer, ADeviceThatRefusesTheLastFlushFailsTheJob) {
-    AppServer server("device-full");
+    // /dev/full takes nothing: a device folder of /dev allows it.
+    AppServer server("device-full", {"file-device-folder=/dev"});
     ASSERT_TRUE(server.started()) << server.log();
     ASSERT_TRUE(server.addPrinter("lq", "lq-180", "file:///dev/full"));
     const std::string text = server.folder() + "/short.txt";
