@@ -26,6 +26,7 @@ struct PrintCommandOptions {
     std::string dither = "fs";
     double gamma = 1.0;
     std::string pageLength;
+    std::string render = "graphics";
     bool quiet = false;
 };
 
@@ -70,6 +71,12 @@ bool printOptions(const PrintCommandOptions& given, host::PrintOptions* options)
         return false;
     }
     options->dither = *method;
+    const auto render = host::renderNamed(given.render);
+    if (!render) {
+        reportError("--render " + given.render + ": choose graphics, text or mixed");
+        return false;
+    }
+    options->render = *render;
     options->gamma = given.gamma;
     if (!given.pageLength.empty()) {
         options->pageLength = host::parsePageLength(given.pageLength, &error);
@@ -121,6 +128,10 @@ void addPrintCommand(CLI::App& app, std::function<int()>& selected) {
         ->capture_default_str();
     command->add_option("--page-length", options->pageLength,
                         "Continuous forms: feed each page to this length (11in, 297mm)");
+    command
+        ->add_option("--render", options->render,
+                     "PDF pages as graphics, in the printer's fonts (text), or both (mixed)")
+        ->capture_default_str();
     addPageOptions(*command, options->page);
     command->add_flag("-q,--quiet", options->quiet, "No progress line on a terminal");
     command->final_callback(

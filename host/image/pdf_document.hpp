@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/image/byte_source.hpp"
 #include "host/image/row_reader.hpp"
@@ -15,6 +16,17 @@ class document;
 }
 
 namespace image {
+
+// A word of a page's text as poppler finds it, in points from the page's top-left corner.
+struct PdfWord {
+    std::u32string text;
+    double left = 0, top = 0, width = 0, height = 0;  // the box of its glyphs
+    std::string fontName;                             // without a subset's "ABCDEF+" prefix
+    double fontSize = 0;                              // points
+    bool horizontal = true;                           // written left to right, upright
+    // Each character's box, left and right edges, when poppler gives one a character.
+    std::vector<double> glyphLefts, glyphRights;
+};
 
 // A page's size as it shows, its rotation applied, in points (1/72 in).
 struct PdfPageSize {
@@ -42,6 +54,10 @@ class PdfDocument {
     std::unique_ptr<RowReader> renderPage(int index, double dpiX, double dpiY, std::uint32_t width,
                                           std::uint32_t height, PixelKind kind,
                                           std::uint32_t sliceRows) const;
+
+    // The words of page `index` with their fonts (host/image/pdf_words.cpp); none for a
+    // page that cannot be opened or holds no text.
+    std::vector<PdfWord> words(int index) const;
 
   private:
     PdfDocument() = default;

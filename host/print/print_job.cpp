@@ -97,6 +97,8 @@ class PrintRun {
   private:
     JobOutcome printPicture(const image::InputFile& file, const image::Picture& picture,
                             const Placement& placement);
+    JobOutcome printInText(const image::InputFile& file, const image::Picture& page,
+                           const Placement& placement);
     JobOutcome fault(const std::string& message) const;
     bool stopAsked() const { return options_.stopRequested && options_.stopRequested(); }
     void report(int strip, int strips) const;
@@ -113,6 +115,7 @@ class PrintRun {
     std::optional<PageJob> job_;
     const RasterPage* current_ = nullptr;
     int pagesDone_ = 0;
+    std::unique_ptr<TextPages> textPages_;
 };
 
 JobOutcome PrintRun::fault(const std::string& message) const {
@@ -176,6 +179,25 @@ JobOutcome PrintRun::printPicture(const image::InputFile& file, const image::Pic
     return {};
 }
 
+JobOutcome PrintRun::printInText(const image::InputFile& file, const image::Picture& page,
+                                 const Placement& placement) {
+    if (!textPages_) {
+        const TextPagesSetup setup{options_.render, geometry_.rowsPerPage,
+                                   feeder_ ? &*feeder_ : nullptr, options_.pdfSliceRows};
+        textPages_ = std::make_unique<TextPages>(context_, canvas_, halftone_, setup);
+    }
+    TextPages::Result result = textPages_->print(file, page, placement);
+    if (result.noText) return printPicture(file, page, placement);
+    pagesDone_ += result.sheets;
+    if (!result.fault.empty()) return fault(result.fault);
+    JobOutcome& outcome = result.outcome;
+    if (outcome.kind == JobOutcome::Kind::gaveUp) {
+        outcome.message += "; gave up after " + plural(pagesDone_, "page") + " sent completely";
+    }
+    outcome.pagesSent = pagesDone_;
+    return outcome;
+}
+
 JobOutcome PrintRun::run() {
     for (OpenedFile& opened : files_) {
         const image::InputFile& file = *opened.file;
@@ -195,7 +217,9 @@ JobOutcome PrintRun::run() {
                                                               : " to fit the printable width")));
                 shrunkNoted = true;
             }
-            JobOutcome outcome = printPicture(file, *picture, *placement);
+            JobOutcome outcome = picture->pdf != nullptr && options_.render != Render::graphics
+                                     ? printInText(file, *picture, *placement)
+                                     : printPicture(file, *picture, *placement);
             if (outcome.kind != JobOutcome::Kind::done || outcome.stopped) return outcome;
             picture = opened.file->next(&later, &error) ? &later : nullptr;
             if (!error.empty()) return fault(error);
@@ -268,6 +292,9 @@ JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
                         std::to_string(profile.pagePlanes()));
     }
     std::string error;
+    if (options.render != Render::graphics && !canPrintText(profile, &error)) {
+        return badInput(error);
+    }
     const std::optional<PageGeometry> geometry = pageGeometry(profile, options, &error);
     if (!geometry) return badInput(error);
     if (std::count_if(options.files.begin(), options.files.end(), [](const PrintInput& input) {

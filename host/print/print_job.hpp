@@ -20,6 +20,7 @@
 #include "host/job/job_runner.hpp"
 #include "host/job/page_length.hpp"
 #include "host/print/placement.hpp"
+#include "host/print/text_pages.hpp"
 
 namespace host {
 
@@ -43,6 +44,9 @@ struct PrintOptions {
     std::vector<PrintInput> files;
     image::PageRanges pdfPages;  // pages of each PDF
     PlacementOptions placement;
+    // How PDF pages print: as bit images (graphics), in the printer's fonts alone (text), or
+    // their text in the printer's fonts and the rest as bit images (mixed).
+    Render render = Render::graphics;
     image::DitherMethod dither = image::DitherMethod::floydSteinberg;
     double gamma = 1.0;
     std::optional<PageLength> pageLength;  // continuous forms; else form feeds (or none)

@@ -6,6 +6,7 @@
 #include "driver/frame/host_interface.hpp"
 #include "host/job/page_length.hpp"
 #include "host/job/paper_feed.hpp"
+#include "host/text/printer_data_block.hpp"
 #include "host/text/text_encoding.hpp"
 #include "host/text/text_layout.hpp"
 #include "host/text/text_setup.hpp"
@@ -21,7 +22,6 @@ constexpr char32_t kCarriageReturnCharacter = 0x0D;
 constexpr std::uint8_t kCarriageReturn[] = {0x0D};
 constexpr std::uint8_t kFormFeed[] = {0x0C};
 constexpr std::uint8_t kToLeftMargin[] = {0x1B, 0x24, 0x00, 0x00};  // ESC $ 0 0
-constexpr std::uint16_t kPrinterDataTag = 0x54;
 
 // One line of the input: its strikes (the text between CRs), or a page break.
 struct InputLine {
@@ -86,32 +86,6 @@ bool readLines(std::string_view text, const std::string& name, CharsetDecoder& c
     }
     return true;
 }
-
-// The width table as the host's printer data, held for the job.
-class PrinterDataBlock {
-  public:
-    PrinterDataBlock(Host& host, const std::vector<std::uint8_t>& bytes)
-        : host_(host), size_(static_cast<std::uint16_t>(bytes.size())) {
-        if (bytes.empty()) return;
-        handle_ = host.allocMem(hostif::kAllocFlags, size_, kPrinterDataTag);
-        if (platform::isNone(handle_)) return;
-        std::memcpy(host.resolveHandle(handle_, size_), bytes.data(), size_);
-        host.setPrinterData(handle_);
-    }
-    ~PrinterDataBlock() {
-        if (platform::isNone(handle_)) return;
-        host_.setPrinterData(0);
-        host_.freeMem(handle_, size_);
-    }
-    PrinterDataBlock(const PrinterDataBlock&) = delete;
-    PrinterDataBlock& operator=(const PrinterDataBlock&) = delete;
-    bool failed() const { return size_ > 0 && platform::isNone(handle_); }
-
-  private:
-    Host& host_;
-    std::uint16_t size_;
-    MemHandle handle_ = 0;
-};
 
 // Lines, pages and paper motion: a line end is a CR, and the feed of line ends and blank
 // lines adds up until the next line prints, going out as few ESC J as carry it. A page ends

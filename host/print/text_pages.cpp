@@ -1,0 +1,498 @@
+#include "host/print/text_pages.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "host/job/paper_feed.hpp"
+#include "host/print/picture_rows.hpp"
+#include "host/print/printer_fonts.hpp"
+#include "host/text/printer_data_block.hpp"
+#include "host/text/text_encoding.hpp"
+#include "host/text/text_setup.hpp"
+#include "host/text/text_stream.hpp"
+#include "host/text/text_words.hpp"
+
+namespace host {
+
+namespace {
+
+constexpr double kPointsPerInch = 72;
+constexpr std::uint32_t kColumnsPerInch = 60;  // ESC $ counts 1/60 in from the left margin
+// A run may print this much wider than the page sets it and still count as fitting.
+constexpr double kWidthSlackInches = 1.0 / 60;
+constexpr std::uint8_t kCarriageReturn[] = {0x0D};
+constexpr std::uint8_t kFormFeed[] = {0x0C};
+
+// A piece of a word that prints as text: its characters as printer bytes.
+struct Segment {
+    double left = 0;   // inches from the printable area's left edge
+    double width = 0;  // inches on the page
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint32_t> glyphEnds;
+    std::string font;
+    double size = 0;
+    double proportionalInches = 0;  // measured by the module, single width
+    FontChoice choice;
+};
+
+// The segments whose head position is the same: one line the printer prints in one pass.
+using Rows = std::map<std::int64_t, std::vector<Segment>>;
+
+// A part of the page the graphics leave blank, in dots and rows.
+struct Mask {
+    std::int64_t left, right, top, bottom;  // inclusive
+};
+
+std::string squareInches(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+std::string plural(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + (count == 1 ? one : many);
+}
+
+// Rows of the sheet held in memory, handed to one pass's raster page at a time.
+class HeldRows : public ColourRows {
+  public:
+    HeldRows(const std::vector<std::uint8_t>& colours, std::uint32_t width, std::uint32_t first)
+        : colours_(colours), width_(width), row_(first) {}
+    bool next(std::span<std::uint8_t> colours) override {
+        const std::size_t start = std::size_t{row_++} * width_;
+        std::copy_n(colours_.begin() + static_cast<std::ptrdiff_t>(start), width_, colours.begin());
+        return true;
+    }
+
+  private:
+    const std::vector<std::uint8_t>& colours_;
+    std::uint32_t width_;
+    std::uint32_t row_;
+};
+
+// Puts the profile's own configuration back when a page printed through another.
+struct ConfigRestorer {
+    Host& host;
+    const Profile& profile;
+    ~ConfigRestorer() { host.setConfig(configFromProfile(profile)); }
+};
+
+}  // namespace
+
+std::optional<Render> renderNamed(const std::string& name) {
+    if (name == "graphics") return Render::graphics;
+    if (name == "text") return Render::text;
+    if (name == "mixed") return Render::mixed;
+    return std::nullopt;
+}
+
+bool canPrintText(const Profile& profile, std::string* error) {
+    if (!makeTextSetup(profile, false, error)) return false;
+    if (profile.resolution[1] == 0 || feedUnitsPerInch(profile) % profile.resolution[1] != 0) {
+        *error = profile.path + ": --render text and mixed need a vertical resolution that " +
+                 std::to_string(feedUnitsPerInch(profile)) + " divides";
+        return false;
+    }
+    return true;
+}
+
+class TextPages::Impl {
+  public:
+    Impl(JobContext& context, RasterCanvas& canvas, const image::HalftoneOptions& halftone,
+         const TextPagesSetup& setup)
+        : context_(context),
+          profile_(context.profile),
+          canvas_(canvas),
+          halftone_(halftone),
+          setup_(setup),
+          stream_(context.host, context.options.retry),
+          measurer_(context.host) {
+        std::string error;
+        text_ = *makeTextSetup(profile_, false, &error);
+        printerData_.emplace(context.host, text_.printerData);
+        feedPerInch_ = feedUnitsPerInch(profile_);
+        unitsPerRow_ = feedPerInch_ / profile_.resolution[1];
+        passFeed_ = std::uint32_t{profile_.pins} * unitsPerRow_;
+        passOnly_ = profile_;
+        passOnly_.advance = {0x0D};  // the sweep feeds the paper itself
+        pitches_ = printerPitches(profile_.pins);
+    }
+
+    Result print(const image::InputFile& file, const image::Picture& page,
+                 const Placement& placement);
+
+  private:
+    void layOut(const image::Picture& page, const Placement& placement, std::size_t* unprintable,
+                char32_t* firstUnprintable);
+    void chooseFonts();
+    std::vector<std::uint8_t> rowBytes(const std::vector<Segment>& segments);
+    bool feedTo(std::int64_t position);
+    bool printPass(const std::vector<std::uint8_t>& colours, std::uint32_t width,
+                   std::uint32_t firstRow, std::uint32_t rows, Result* result);
+    bool gaveUp(Result* result, const std::string& why);
+    bool stopAsked() const {
+        return context_.pageJobOptions().stopRequested && context_.pageJobOptions().stopRequested();
+    }
+
+    JobContext& context_;
+    const Profile& profile_;
+    RasterCanvas& canvas_;
+    const image::HalftoneOptions& halftone_;
+    TextPagesSetup setup_;
+    TextStream stream_;
+    TextMeasurer measurer_;
+    TextSetup text_;
+    std::optional<PrinterDataBlock> printerData_;
+    std::uint32_t feedPerInch_ = 0;
+    std::uint32_t unitsPerRow_ = 1;
+    std::uint32_t passFeed_ = 0;
+    Profile passOnly_;
+    std::vector<int> pitches_;
+    bool opened_ = false;
+    std::optional<FontChoice> font_;  // what the printer is set to, once set
+    std::int64_t position_ = 0;       // units fed on this sheet
+
+    // The page being printed.
+    Rows rows_;
+    std::vector<Mask> masks_;
+    double bodySize_ = 0;
+};
+
+void TextPages::Impl::layOut(const image::Picture& page, const Placement& placement,
+                             std::size_t* unprintable, char32_t* firstUnprintable) {
+    rows_.clear();
+    masks_.clear();
+    const double printerDpiX = profile_.resolution[0];
+    const double printerDpiY = profile_.resolution[1];
+    // Points of the page to inches and rows on paper, as the graphics are placed.
+    const double inchesPerPointX = placement.renderDpiX / printerDpiX / kPointsPerInch;
+    const double inchesPerPointY = placement.renderDpiY / printerDpiY / kPointsPerInch;
+    const double drop = kBaselineBelowTopPinInches * feedPerInch_;
+    const bool mixed = setup_.render == Render::mixed;
+    std::map<long, std::size_t> sizes;  // characters in each size, in half points
+
+    for (const image::PdfWord& word : page.pdf->words(page.pdfIndex)) {
+        if (!word.horizontal) continue;  // left to the graphics
+        const double baseline =
+            word.top + word.height - descentShare(word.fontName) * word.fontSize;
+        const std::int64_t head = std::max<std::int64_t>(
+            0, std::llround(baseline * inchesPerPointY * feedPerInch_ - drop));
+        const bool boxes = word.glyphLefts.size() == word.text.size();
+        sizes[std::lround(word.fontSize * 2)] += word.text.size();
+
+        Segment current;
+        double firstLeft = 0, lastRight = 0;
+        auto close = [&] {
+            if (current.glyphEnds.empty()) return;
+            current.left = firstLeft * inchesPerPointX;
+            current.width = (lastRight - firstLeft) * inchesPerPointX;
+            current.font = word.fontName;
+            current.size = word.fontSize;
+            const double top = word.top * placement.renderDpiY / kPointsPerInch;
+            const double bottom = (word.top + word.height) * placement.renderDpiY / kPointsPerInch;
+            masks_.push_back({std::llround(firstLeft * placement.renderDpiX / kPointsPerInch) - 1,
+                              std::llround(lastRight * placement.renderDpiX / kPointsPerInch) + 1,
+                              std::llround(top) - 1, std::llround(bottom) + 1});
+            rows_[head].push_back(std::move(current));
+            current = Segment{};
+        };
+        // A word whose characters have no boxes is one piece: in mixed it stays graphics
+        // whole when one of its characters has no printer character.
+        if (!boxes && mixed) {
+            std::vector<std::uint8_t> probe;
+            const bool all = std::all_of(word.text.begin(), word.text.end(),
+                                         [&](char32_t c) { return encodeCharacter(c, &probe); });
+            if (!all) continue;
+        }
+        for (std::size_t i = 0; i < word.text.size(); ++i) {
+            const double left = boxes ? word.glyphLefts[i] : word.left;
+            const double right = boxes ? word.glyphRights[i] : word.left + word.width;
+            const bool printable =
+                word.text[i] >= 0x20 && encodeCharacter(word.text[i], &current.bytes);
+            if (!printable) {
+                if (mixed) {
+                    close();  // the character stays in the graphics
+                    continue;
+                }
+                if ((*unprintable)++ == 0) *firstUnprintable = word.text[i];
+                current.bytes.push_back('?');
+            }
+            if (current.glyphEnds.empty()) firstLeft = left;
+            lastRight = std::max(lastRight, right);
+            current.glyphEnds.push_back(static_cast<std::uint32_t>(current.bytes.size()));
+        }
+        close();
+    }
+    std::size_t most = 0;
+    for (const auto& [halfPoints, count] : sizes) {
+        if (count > most) {
+            most = count;
+            bodySize_ = halfPoints / 2.0;
+        }
+    }
+}
+
+void TextPages::Impl::chooseFonts() {
+    Host& host = context_.host;
+    if (text_.proportional) {
+        host.setPitchFlag(1);
+        host.setCurrentFont(0);
+        host.setFontWord(0, text_.fontWord);
+    }
+    for (auto& [head, segments] : rows_) {
+        std::sort(segments.begin(), segments.end(),
+                  [](const Segment& a, const Segment& b) { return a.left < b.left; });
+        if (text_.proportional) {
+            for (Segment& segment : segments) {
+                std::vector<std::uint8_t> bytes = segment.bytes;
+                segment.proportionalInches =
+                    double(measurer_.measure(bytes, segment.glyphEnds)) / profile_.text.widthUnit;
+            }
+        }
+        // Runs of one font and size choose together, so that a line keeps its face.
+        for (std::size_t start = 0; start < segments.size();) {
+            std::size_t end = start + 1;
+            while (end < segments.size() && segments[end].font == segments[start].font &&
+                   segments[end].size == segments[start].size) {
+                ++end;
+            }
+            const FontLooks looks = fontLooks(segments[start].font);
+            const bool heading = bodySize_ > 0 && segments[start].size >= 2 * bodySize_;
+            std::vector<FontChoice> candidates;
+            for (const bool doubled : {true, false}) {
+                if (doubled && !heading) continue;
+                FontChoice base{false, 10, looks.bold, looks.italic, doubled};
+                if (text_.proportional && !looks.monospaced) {
+                    FontChoice p = base;
+                    p.proportional = true;
+                    candidates.push_back(p);
+                }
+                for (const int pitch : pitches_) {
+                    FontChoice f = base;
+                    f.pitch = pitch;
+                    candidates.push_back(f);
+                }
+            }
+            auto fits = [&](const FontChoice& font) {
+                for (std::size_t i = start; i < end; ++i) {
+                    const Segment& s = segments[i];
+                    const double inches =
+                        font.proportional ? s.proportionalInches * (font.doubleWidth ? 2 : 1)
+                                          : double(s.glyphEnds.size()) * fixedCharacterInches(font);
+                    if (inches > s.width + kWidthSlackInches) return false;
+                }
+                return true;
+            };
+            FontChoice chosen = candidates.back();
+            for (const FontChoice& font : candidates) {
+                if (fits(font)) {
+                    chosen = font;
+                    break;
+                }
+            }
+            for (std::size_t i = start; i < end; ++i) segments[i].choice = chosen;
+            start = end;
+        }
+    }
+}
+
+std::vector<std::uint8_t> TextPages::Impl::rowBytes(const std::vector<Segment>& segments) {
+    std::vector<std::uint8_t> bytes;
+    const std::uint32_t mostColumns =
+        std::uint32_t{profile_.width} * kColumnsPerInch / profile_.resolution[0];
+    for (const Segment& segment : segments) {
+        if (!font_) {
+            appendFontSetting(segment.choice, &bytes);
+        } else {
+            appendFontChange(*font_, segment.choice, &bytes);
+        }
+        font_ = segment.choice;
+        const auto column = static_cast<std::uint32_t>(
+            std::clamp<long>(std::lround(segment.left * kColumnsPerInch), 0, mostColumns));
+        for (std::uint8_t byte :
+             {std::uint8_t{0x1B}, std::uint8_t{'$'}, static_cast<std::uint8_t>(column & 0xFF),
+              static_cast<std::uint8_t>(column >> 8)}) {
+            bytes.push_back(byte);
+        }
+        bytes.insert(bytes.end(), segment.bytes.begin(), segment.bytes.end());
+    }
+    bytes.push_back(kCarriageReturn[0]);
+    return bytes;
+}
+
+bool TextPages::Impl::feedTo(std::int64_t position) {
+    if (position <= position_) return true;
+    const std::vector<std::uint8_t> feed =
+        feedCommands(static_cast<std::uint32_t>(position - position_));
+    position_ = position;
+    return stream_.write(feed);
+}
+
+bool TextPages::Impl::gaveUp(Result* result, const std::string& why) {
+    result->outcome.kind = JobOutcome::Kind::gaveUp;
+    result->outcome.message = why;
+    return false;
+}
+
+bool TextPages::Impl::printPass(const std::vector<std::uint8_t>& colours, std::uint32_t width,
+                                std::uint32_t firstRow, std::uint32_t rows, Result* result) {
+    if (!stream_.flush()) return gaveUp(result, stream_.error());
+    HeldRows held(colours, width, firstRow);
+    RasterPage pass(canvas_, held, static_cast<std::uint16_t>(width), rows);
+    PageJobOptions options = context_.pageJobOptions();
+    options.formFeed = false;
+    PageJob job(context_.host, passOnly_, options);
+    JobOutcome outcome = job.print(pass);
+    if (outcome.kind != JobOutcome::Kind::done || outcome.stopped) {
+        result->outcome = outcome;
+        return false;
+    }
+    return true;
+}
+
+TextPages::Result TextPages::Impl::print(const image::InputFile& file, const image::Picture& page,
+                                         const Placement& placement) {
+    Result result;
+    if (stopAsked()) {
+        result.outcome.stopped = true;  // a page not begun stays unprinted
+        return result;
+    }
+    std::size_t unprintable = 0;
+    char32_t firstUnprintable = 0;
+    layOut(page, placement, &unprintable, &firstUnprintable);
+    if (rows_.empty()) {
+        context_.warnings.push_back(
+            file.message(page, "has no text (a scan?); it prints as graphics"));
+        result.noText = true;
+        return result;
+    }
+    if (unprintable > 0) {
+        context_.warnings.push_back(
+            file.message(page, plural(unprintable, " character has", " characters have") +
+                                   " no printer character and print as '?' (the first: " +
+                                   describeCharacter(firstUnprintable) + ")"));
+    }
+    if (printerData_->failed()) {
+        result.outcome.kind = JobOutcome::Kind::badInput;
+        result.outcome.message = "the memory budget does not hold the width table";
+        return result;
+    }
+    chooseFonts();
+    ConfigRestorer restorer{context_.host, profile_};
+    if (!opened_) {
+        if (!stream_.write(text_.opening)) {
+            gaveUp(&result, stream_.error());
+            return result;
+        }
+        opened_ = true;
+        font_.reset();
+    }
+
+    // The page rendered with the words blank: printed in mixed, measured in text.
+    const image::PixelKind kind =
+        halftone_.fourColour ? image::PixelKind::rgb : image::PixelKind::grey;
+    PictureRows pictureRows(file, page, placement, halftone_, kind, setup_.pdfSliceRows);
+    const std::uint32_t width = placement.width;
+    std::vector<std::uint8_t> colours;
+    std::uint64_t leftOut = 0;
+    const std::int64_t sheetUnits = std::int64_t{setup_.rowsPerSheet} * unitsPerRow_;
+    const std::uint32_t pins = profile_.pins;
+
+    for (std::uint32_t sheetTop = 0; sheetTop < placement.height; sheetTop += setup_.rowsPerSheet) {
+        const std::uint32_t sheetRows = std::min(setup_.rowsPerSheet, placement.height - sheetTop);
+        colours.assign(std::size_t{sheetRows} * width, 0);
+        std::vector<bool> inked((sheetRows + pins - 1) / pins, false);
+        for (std::uint32_t y = 0; y < sheetRows; ++y) {
+            std::span<std::uint8_t> row(colours.data() + std::size_t{y} * width, width);
+            if (!pictureRows.next(row)) {
+                result.fault = pictureRows.fault();
+                return result;
+            }
+            const std::int64_t pageRow = sheetTop + y;
+            for (const Mask& mask : masks_) {
+                if (pageRow < mask.top || pageRow > mask.bottom) continue;
+                const auto from = static_cast<std::size_t>(std::max<std::int64_t>(mask.left, 0));
+                const auto to = static_cast<std::size_t>(
+                    std::min<std::int64_t>(mask.right, std::int64_t{width} - 1));
+                for (std::size_t x = from; x <= to && to < width; ++x) row[x] = 0;
+            }
+            const auto dots = static_cast<std::uint64_t>(
+                std::count_if(row.begin(), row.end(), [](std::uint8_t c) { return c != 0; }));
+            leftOut += dots;
+            if (dots > 0) inked[y / pins] = true;
+        }
+
+        // One downward sweep: each pass that holds dots where it lies, each text line at its
+        // place, in order of how far down they are; a pass goes before the lines inside it.
+        position_ = 0;
+        const std::int64_t sheetStart = std::int64_t{sheetTop} * unitsPerRow_;
+        auto line = rows_.lower_bound(sheetStart);
+        const auto lineEnd = rows_.lower_bound(sheetStart + sheetUnits);
+        const bool lastSheet = sheetTop + setup_.rowsPerSheet >= placement.height;
+        for (std::size_t pass = 0;; ++pass) {
+            const bool passLeft = pass < inked.size();
+            const std::int64_t passAt = std::int64_t(pass) * passFeed_;
+            while (line != (lastSheet ? rows_.end() : lineEnd) &&
+                   (!passLeft || line->first - sheetStart < passAt)) {
+                if (stopAsked()) break;
+                if (!feedTo(line->first - sheetStart) || !stream_.write(rowBytes(line->second))) {
+                    gaveUp(&result, stream_.error());
+                    return result;
+                }
+                ++line;
+            }
+            if (!passLeft || stopAsked()) break;
+            if (setup_.render != Render::mixed || !inked[pass]) continue;
+            if (!feedTo(passAt)) {
+                gaveUp(&result, stream_.error());
+                return result;
+            }
+            const auto firstRow = static_cast<std::uint32_t>(pass * pins);
+            if (!printPass(colours, width, firstRow, std::min(pins, sheetRows - firstRow),
+                           &result)) {
+                return result;
+            }
+        }
+        const bool stopped = stopAsked();
+        bool ended = true;
+        if (setup_.feeder != nullptr && !stopped) {
+            const auto rest =
+                static_cast<std::uint32_t>(setup_.feeder->endPage(std::uint64_t(position_)));
+            ended = stream_.write(feedCommands(rest));
+        } else if (context_.options.formFeed) {
+            ended = stream_.write(kFormFeed);
+        }
+        if (!ended || !stream_.flush()) {
+            gaveUp(&result, stream_.error());
+            return result;
+        }
+        if (stopped) {
+            result.outcome.stopped = true;
+            return result;
+        }
+        ++result.sheets;
+    }
+    if (setup_.render == Render::text && leftOut > 0) {
+        const double area =
+            double(leftOut) / (double(profile_.resolution[0]) * profile_.resolution[1]);
+        context_.warnings.push_back(file.message(
+            page, "--render text leaves out what is not text: " + squareInches(area) +
+                      " square inches of ink (rules, pictures); --render mixed prints it"));
+    }
+    return result;
+}
+
+TextPages::TextPages(JobContext& context, RasterCanvas& canvas,
+                     const image::HalftoneOptions& halftone, const TextPagesSetup& setup)
+    : impl_(std::make_unique<Impl>(context, canvas, halftone, setup)) {}
+
+TextPages::~TextPages() = default;
+
+TextPages::Result TextPages::print(const image::InputFile& file, const image::Picture& page,
+                                   const Placement& placement) {
+    return impl_->print(file, page, placement);
+}
+
+}  // namespace host

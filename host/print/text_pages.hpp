@@ -1,0 +1,74 @@
+// PDF pages printed in the printer's own fonts. Each word of a page's text (poppler's
+// text_list) goes out as characters at the place the page puts it, as if the page were
+// printed as graphics with the same placement: ESC $ to its left edge (1/60 in) and ESC J
+// down to its baseline, in one downward sweep of the paper. The run of words in one font
+// takes the widest of the printer's faces that keeps each word within its width on the page
+// (proportional with the profile's width table, or 10, 12, 15, 17 or 20 characters an
+// inch), bold and italic from the font's name, double width for headings of twice the body
+// size or more.
+//
+// `text` leaves out everything else, with one warning a page saying how much ink that was;
+// `mixed` prints it as bit-image graphics through the module in the same sweep: the page is
+// rendered with the words' boxes blank, and each pass that holds dots goes out where it
+// lies, the text lines inside it after it, so that the paper never feeds backwards. A
+// character no printer set holds stays in the graphics in `mixed` and prints as '?' in
+// `text`. A page without text prints as graphics in both, with a warning.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/image/colour_separation.hpp"
+#include "host/image/input_file.hpp"
+#include "host/job/job_runner.hpp"
+#include "host/print/page_length.hpp"
+#include "host/print/placement.hpp"
+#include "host/raster/raster_page.hpp"
+
+namespace host {
+
+enum class Render { graphics, text, mixed };
+
+// "graphics", "text" or "mixed".
+std::optional<Render> renderNamed(const std::string& name);
+
+// Where a character's baseline lies below the head's top pin: the ascent of the 10.5 point
+// letter-quality face, 0.13 in.
+constexpr double kBaselineBelowTopPinInches = 0.13;
+
+// Whether `profile` can print PDF text; one line naming it in `error` when not.
+bool canPrintText(const Profile& profile, std::string* error);
+
+struct TextPagesSetup {
+    Render render = Render::text;
+    std::uint32_t rowsPerSheet = 0;  // whole passes a sheet holds
+    FormFeeder* feeder = nullptr;    // continuous forms; else form feeds (or none)
+    std::uint32_t pdfSliceRows = 512;
+};
+
+class TextPages {
+  public:
+    TextPages(JobContext& context, RasterCanvas& canvas, const image::HalftoneOptions& halftone,
+              const TextPagesSetup& setup);
+    ~TextPages();
+    TextPages(const TextPages&) = delete;
+    TextPages& operator=(const TextPages&) = delete;
+
+    struct Result {
+        bool noText = false;  // nothing printed: the page is to print as graphics
+        JobOutcome outcome;   // how the page ended when it printed
+        std::string fault;    // the file's fault (a page that cannot be rendered)
+        int sheets = 0;       // sheets printed whole
+    };
+    // Prints PDF page `page` of `file`, placed as `placement` says.
+    Result print(const image::InputFile& file, const image::Picture& page,
+                 const Placement& placement);
+
+  private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host
