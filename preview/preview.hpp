@@ -69,6 +69,21 @@ std::optional<std::int64_t> parsePageLength(const std::string& text, const Grid&
 enum class Plane { Yellow = 0, Magenta = 1, Cyan = 2, Black = 3 };
 constexpr int kPlanes = 4;
 
+// A character as the printer put it on paper, for checking a stream's text against where
+// its source placed it.
+struct PrintedCharacterAt {
+    int page = 0;        // from 1
+    char32_t code = 0;   // Unicode
+    std::int64_t x = 0;  // the left edge of its cell, 1/21600 inch from the paper's left
+    // Its baseline, 1/21600 inch down from the page's top: where the glyphs are drawn.
+    std::int64_t baseline = 0;
+    std::int64_t advance = 0;  // how far it moved the head
+    bool proportional = false;
+    bool bold = false;
+    bool italic = false;
+    bool doubleWidth = false;
+};
+
 struct RenderOptions {
     Grid grid;
     // The form length in 1/21600 inch. When set, the paper is cut into pages this long
@@ -92,6 +107,8 @@ struct RenderOptions {
     bool strictRelativeFeed = false;
     // Where the Liberation TrueType fonts are (Debian's fonts-liberation2).
     std::string fontFolder = kDefaultFontFolder;
+    // Called for every printable character, blanks included, when set.
+    std::function<void(const PrintedCharacterAt&)> onCharacter;
 };
 
 // One page as the printer left it: a bilevel picture of each band of the ribbon.

@@ -53,6 +53,11 @@ bool TextPrinter::print(Printer& printer, std::uint8_t byte, std::size_t offset)
     }
     const GlyphStyle style{state.proportional ? Typeface::Serif : Typeface::Mono,
                            state.bold || state.doubleStrike, state.italic || character->italic};
+    if (options_.onCharacter) {
+        options_.onCharacter({printer.pages.pagesDone() + 1, character->code, state.x,
+                              printer.pages.y() - printer.pages.top() + baselineDrop(printer),
+                              advance, state.proportional, style.bold, style.italic, doubled});
+    }
     const bool blank = character->code == U' ' || character->code == 0xA0;
     if (!blank && !draw(printer, style, character->code, advance, offset)) return false;
     if (state.underline && !underline(printer, advance, offset)) return false;

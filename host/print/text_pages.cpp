@@ -22,6 +22,13 @@ constexpr double kPointsPerInch = 72;
 constexpr std::uint32_t kColumnsPerInch = 60;  // ESC $ counts 1/60 in from the left margin
 // A run may print this much wider than the page sets it and still count as fitting.
 constexpr double kWidthSlackInches = 1.0 / 60;
+// A space is about this share of its font's size.
+constexpr double kSpaceShare = 0.25;
+// The graphics leave a word's box blank and this many dots around it, for the antialiased
+// edges of its glyphs.
+constexpr std::int64_t kMaskMargin = 2;
+// Less ink than this left out by text is not worth a warning: the edges of accents.
+constexpr double kLeastWarnedSquareInches = 0.005;
 constexpr std::uint8_t kCarriageReturn[] = {0x0D};
 constexpr std::uint8_t kFormFeed[] = {0x0C};
 
@@ -192,9 +199,10 @@ void TextPages::Impl::layOut(const image::Picture& page, const Placement& placem
             current.size = word.fontSize;
             const double top = word.top * placement.renderDpiY / kPointsPerInch;
             const double bottom = (word.top + word.height) * placement.renderDpiY / kPointsPerInch;
-            masks_.push_back({std::llround(firstLeft * placement.renderDpiX / kPointsPerInch) - 1,
-                              std::llround(lastRight * placement.renderDpiX / kPointsPerInch) + 1,
-                              std::llround(top) - 1, std::llround(bottom) + 1});
+            masks_.push_back(
+                {std::llround(firstLeft * placement.renderDpiX / kPointsPerInch) - kMaskMargin,
+                 std::llround(lastRight * placement.renderDpiX / kPointsPerInch) + kMaskMargin,
+                 std::llround(top) - kMaskMargin, std::llround(bottom) + kMaskMargin});
             rows_[head].push_back(std::move(current));
             current = Segment{};
         };
@@ -275,13 +283,23 @@ void TextPages::Impl::chooseFonts() {
                     candidates.push_back(f);
                 }
             }
+            // A word may print a little wider than the page sets it, by up to a space of
+            // its font, but never into the next word on the line.
+            auto room = [&](std::size_t i) {
+                const Segment& s = segments[i];
+                double inches = s.width + kSpaceShare * s.size / kPointsPerInch;
+                if (i + 1 < segments.size()) {
+                    inches = std::min(inches, segments[i + 1].left - s.left - kWidthSlackInches);
+                }
+                return std::max(inches, s.width + kWidthSlackInches);
+            };
             auto fits = [&](const FontChoice& font) {
                 for (std::size_t i = start; i < end; ++i) {
                     const Segment& s = segments[i];
                     const double inches =
                         font.proportional ? s.proportionalInches * (font.doubleWidth ? 2 : 1)
                                           : double(s.glyphEnds.size()) * fixedCharacterInches(font);
-                    if (inches > s.width + kWidthSlackInches) return false;
+                    if (inches > room(i)) return false;
                 }
                 return true;
             };
@@ -369,10 +387,10 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
         return result;
     }
     if (unprintable > 0) {
-        context_.warnings.push_back(
-            file.message(page, plural(unprintable, " character has", " characters have") +
-                                   " no printer character and print as '?' (the first: " +
-                                   describeCharacter(firstUnprintable) + ")"));
+        context_.warnings.push_back(file.message(
+            page, plural(unprintable, " character has no printer character and prints",
+                         " characters have no printer character and print") +
+                      " as '?' (the first: " + describeCharacter(firstUnprintable) + ")"));
     }
     if (printerData_->failed()) {
         result.outcome.kind = JobOutcome::Kind::badInput;
@@ -431,6 +449,11 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
         auto line = rows_.lower_bound(sheetStart);
         const auto lineEnd = rows_.lower_bound(sheetStart + sheetUnits);
         const bool lastSheet = sheetTop + setup_.rowsPerSheet >= placement.height;
+        // A sheet after the first that would print nothing (the rows a page holds past its
+        // last whole pass) is not fed out blank.
+        const bool anyPass = setup_.render == Render::mixed &&
+                             std::find(inked.begin(), inked.end(), true) != inked.end();
+        if (sheetTop > 0 && !anyPass && line == (lastSheet ? rows_.end() : lineEnd)) continue;
         for (std::size_t pass = 0;; ++pass) {
             const bool passLeft = pass < inked.size();
             const std::int64_t passAt = std::int64_t(pass) * passFeed_;
@@ -474,9 +497,8 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
         }
         ++result.sheets;
     }
-    if (setup_.render == Render::text && leftOut > 0) {
-        const double area =
-            double(leftOut) / (double(profile_.resolution[0]) * profile_.resolution[1]);
+    const double area = double(leftOut) / (double(profile_.resolution[0]) * profile_.resolution[1]);
+    if (setup_.render == Render::text && area >= kLeastWarnedSquareInches) {
         context_.warnings.push_back(file.message(
             page, "--render text leaves out what is not text: " + squareInches(area) +
                       " square inches of ink (rules, pictures); --render mixed prints it"));

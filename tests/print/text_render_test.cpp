@@ -1,0 +1,382 @@
+// pinprint print --render text and mixed as users run them, the stream read back by the
+// previewer: every word poppler finds on the page is printed in the printer's fonts where the
+// page puts it (its left edge within 1/60 in, its baseline within one feed unit), national
+// characters through the printer's sets, what no set holds as '?' or graphics, the rules of
+// a table in the passes around its text, and pages without text as graphics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "host/image/pdf_document.hpp"
+#include "preview/preview.hpp"
+#include "tests/support/cli_runner.hpp"
+#include "tests/support/text_pdf.hpp"
+
+namespace {
+
+using testing_support::PdfLine;
+using testing_support::PdfTextPage;
+using testing_support::readFile;
+using testing_support::runPinprint;
+using testing_support::scratchDirectory;
+using testing_support::textPdf;
+using testing_support::writeFile;
+
+constexpr double kUnitsPerInch = 21600;
+constexpr double kPagePoints = 576;  // 8 in: the printable width, so the page is not shrunk
+constexpr double kPageHeight = 720;  // 10 in: within one sheet of every profile
+
+// The characters the previewer saw, in the order they were printed, and the pages.
+struct ReadBack {
+    std::vector<preview::PrintedCharacterAt> characters;  // blanks left out
+    std::vector<preview::PagePicture> pages;
+    std::string error;
+};
+
+ReadBack readBack(const std::string& stream, const std::string& profile) {
+    std::string error;
+    const auto grid = preview::readProfileGrid(
+        std::string(PINPRINT_SOURCE_DIR) + "/profiles/" + profile + ".toml", &error);
+    EXPECT_TRUE(grid) << error;
+    preview::RenderOptions options;
+    options.grid = grid->grid;
+    options.widthTable = grid->widthTable;
+    ReadBack back;
+    options.onCharacter = [&](const preview::PrintedCharacterAt& c) {
+        if (c.code != U' ') back.characters.push_back(c);
+    };
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.data());
+    preview::Rendering rendering = preview::renderAll({bytes, stream.size()}, options);
+    back.error = rendering.error;
+    back.pages = std::move(rendering.pages);
+    return back;
+}
+
+// The printed words: characters that follow each other on one baseline, each starting where
+// the one before it ended, split where the next starts elsewhere.
+struct PrintedWord {
+    int page = 0;
+    std::u32string text;
+    double left = 0, baseline = 0;  // inches
+    preview::PrintedCharacterAt first;
+};
+
+std::vector<PrintedWord> printedWords(const ReadBack& back) {
+    std::vector<PrintedWord> words;
+    std::int64_t end = -1;
+    for (const preview::PrintedCharacterAt& c : back.characters) {
+        if (words.empty() || c.x != end || c.baseline != words.back().first.baseline ||
+            c.page != words.back().page) {
+            words.push_back({c.page, U"", c.x / kUnitsPerInch, c.baseline / kUnitsPerInch, c});
+        }
+        words.back().text.push_back(c.code);
+        end = c.x + c.advance;
+    }
+    return words;
+}
+
+// What the page holds: each word's text and left edge as poppler's text_list finds them,
+// and its baseline as the PDF was written.
+struct ExpectedWord {
+    int page;
+    std::u32string text;
+    double left, baseline;  // inches
+};
+
+std::vector<ExpectedWord> expectedWords(const std::string& pdf,
+                                        const std::vector<PdfTextPage>& pages) {
+    auto source = image::ByteSource::fromBytes(pdf);
+    std::string error;
+    auto document = image::PdfDocument::open(*source, &error);
+    EXPECT_TRUE(document) << error;
+    std::vector<ExpectedWord> words;
+    for (int p = 0; p < int(pages.size()); ++p) {
+        for (const image::PdfWord& word : document->words(p)) {
+            // The line the word came from: the one whose baseline its box holds.
+            double baseline = -1;
+            for (const PdfLine& line : pages[p].lines) {
+                const double top = word.top, bottom = word.top + word.height;
+                if (line.baseline >= top && line.baseline <= bottom && word.left >= line.x - 0.01) {
+                    baseline = line.baseline;
+                }
+            }
+            words.push_back({p + 1, word.text, word.left / 72, baseline / 72});
+        }
+    }
+    return words;
+}
+
+std::string narrow(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) out += c < 0x80 ? char(c) : '*';
+    return out;
+}
+
+// Every expected word printed at its place, and nothing else printed; the feed unit is
+// 1/180 or 1/216 in. Words printed edge to edge read back as one, so each expected word is
+// looked for as a run of characters starting at its place.
+void expectWordsInPlace(const std::vector<ExpectedWord>& expected, const ReadBack& back,
+                        double feedUnit) {
+    const auto& printed = back.characters;
+    std::size_t characters = 0;
+    for (const ExpectedWord& word : expected) {
+        characters += word.text.size();
+        bool found = false;
+        double nearest = 1e9;
+        for (std::size_t i = 0; i + word.text.size() <= printed.size() && !found; ++i) {
+            const auto& c = printed[i];
+            if (c.page != word.page || c.code != word.text[0]) continue;
+            const double dx = std::abs(c.x / kUnitsPerInch - word.left);
+            const double dy = std::abs(c.baseline / kUnitsPerInch - word.baseline);
+            bool spelled = true;
+            for (std::size_t k = 1; k < word.text.size(); ++k) {
+                spelled = spelled && printed[i + k].code == word.text[k] &&
+                          printed[i + k].baseline == c.baseline;
+            }
+            if (!spelled) continue;
+            nearest = std::min(nearest, dx + dy);
+            found = dx <= 1.0 / 60 + 1e-9 && dy <= feedUnit + 1e-9;
+        }
+        EXPECT_TRUE(found) << narrow(word.text) << " on page " << word.page
+                           << " is not printed at its place (nearest off by " << nearest << " in)";
+    }
+    EXPECT_EQ(printed.size(), characters);
+}
+
+struct Printed {
+    testing_support::CommandResult run;
+    std::string stream;
+};
+
+Printed printPdf(const std::string& dir, const std::string& name, const std::string& pdf,
+                 const std::string& arguments) {
+    writeFile(dir + "/" + name + ".pdf", pdf);
+    const std::string out = dir + "/" + name + ".prn";
+    Printed printed;
+    printed.run = runPinprint("print " + dir + "/" + name + ".pdf -o " + out + " " + arguments);
+    printed.stream = readFile(out);
+    return printed;
+}
+
+bool holdsBitImage(const std::string& stream) {
+    return stream.find("\x1b*") != std::string::npos;
+}
+
+PdfTextPage linesPage(std::vector<PdfLine> lines) {
+    PdfTextPage page;
+    page.lines = std::move(lines);
+    return page;
+}
+
+const std::vector<PdfTextPage> kLetter = {linesPage({
+    {"F2", 24, 72, 60, "Delivery note"},
+    {"F1", 11, 72, 100, "Customer: Meyer & Sons, 12 Harbour Road"},
+    {"F1", 11, 360, 100, "No. 4711"},
+    {"F3", 11, 72, 130, "Item        Quantity"},
+    {"F4", 10, 72, 160, "Courier lines keep their pitch"},
+    {"F5", 10, 300, 160, "italic words"},
+    {"F1", 7, 72, 700, "small print at the foot of the page"},
+})};
+
+TEST(PrintTextRender, EveryWordPrintsInTheFontsAtItsPlace) {
+    const std::string dir = scratchDirectory("render-text");
+    const std::string pdf = textPdf(kPagePoints, kPageHeight, kLetter);
+    const auto expected = expectedWords(pdf, kLetter);
+    ASSERT_GE(expected.size(), 20u);
+    struct Case {
+        const char* profile;
+        double feedUnit;
+    };
+    for (const Case& c :
+         {Case{"lq-180", 1.0 / 180}, Case{"fx-120", 1.0 / 216}, Case{"lq-360", 1.0 / 180}}) {
+        SCOPED_TRACE(c.profile);
+        const Printed printed =
+            printPdf(dir, c.profile, pdf, std::string("--render text --profile ") + c.profile);
+        ASSERT_EQ(printed.run.exitCode, 0) << printed.run.err;
+        EXPECT_FALSE(holdsBitImage(printed.stream));
+        const ReadBack back = readBack(printed.stream, c.profile);
+        ASSERT_EQ(back.error, "");
+        EXPECT_EQ(back.pages.size(), 1u);
+        expectWordsInPlace(expected, back, c.feedUnit);
+        int looked = 0;
+        for (const PrintedWord& word : printedWords(back)) {
+            if (word.text == U"Delivery") {
+                EXPECT_TRUE(word.first.bold && word.first.doubleWidth);  // twice the body size
+                ++looked;
+            }
+            if (word.text == U"italic") {
+                EXPECT_TRUE(word.first.italic && !word.first.bold);
+                ++looked;
+            }
+            if (word.text == U"Courier") {
+                EXPECT_FALSE(word.first.proportional);
+                ++looked;
+            }
+        }
+        EXPECT_EQ(looked, 3);
+    }
+}
+
+TEST(PrintTextRender, MixedPrintsTheTextAndTheRulesOfATableInOneSweep) {
+    const std::string dir = scratchDirectory("render-mixed");
+    // A table: three text rows, rules between them and columns crossing every row.
+    PdfTextPage table;
+    table.drawing =
+        "0 g 70 628 400 0.8 re f 70 608 400 0.8 re f 70 588 400 0.8 re f 70 568 400 0.8 re f "
+        "70 568 0.8 60.8 re f 200 568 0.8 60.8 re f 469.2 568 0.8 60.8 re f";
+    table.lines = {{"F1", 10, 76, 106, "Article"},   {"F1", 10, 206, 106, "Amount"},
+                   {"F1", 10, 76, 126, "Nails"},     {"F1", 10, 206, 126, "12.50"},
+                   {"F2", 10, 76, 146, "Total due"}, {"F2", 10, 206, 146, "12.50"}};
+    const std::vector<PdfTextPage> pages = {table};
+    const std::string pdf = textPdf(kPagePoints, kPageHeight, pages);
+    for (const char* profile : {"lq-180", "fx-120"}) {
+        SCOPED_TRACE(profile);
+        const double feedUnit = std::string(profile) == "lq-180" ? 1.0 / 180 : 1.0 / 216;
+        const Printed mixed = printPdf(dir, std::string("mixed-") + profile, pdf,
+                                       std::string("--render mixed --profile ") + profile);
+        const Printed graphics = printPdf(dir, std::string("graphics-") + profile, pdf,
+                                          std::string("--profile ") + profile);
+        ASSERT_EQ(mixed.run.exitCode, 0) << mixed.run.err;
+        ASSERT_EQ(graphics.run.exitCode, 0) << graphics.run.err;
+        EXPECT_EQ(mixed.run.err, "");
+        const ReadBack back = readBack(mixed.stream, profile);
+        const ReadBack drawn = readBack(graphics.stream, profile);
+        ASSERT_EQ(back.error, "");
+        ASSERT_EQ(back.pages.size(), 1u);
+        expectWordsInPlace(expectedWords(pdf, pages), back, feedUnit);
+
+        // The rules print as the graphics print them: every dot of the column rules and of
+        // the horizontal rules, through the text lines they cross, and no reverse feed
+        // shifted them.
+        const preview::PagePicture& page = back.pages[0];
+        const preview::PagePicture& reference = drawn.pages[0];
+        const auto black = preview::Plane::Black;
+        std::uint64_t ruleDots = 0, missing = 0;
+        for (std::uint32_t y = 0; y < reference.height(); ++y) {
+            for (std::uint32_t x = 0; x < reference.width(); ++x) {
+                // Rules only: leave out what lies inside the text's cells.
+                const double xi = x * 72.0 / (std::string(profile) == "lq-180" ? 180 : 120);
+                const bool onColumnRule =
+                    (xi >= 69 && xi <= 72) || (xi >= 199 && xi <= 202) || (xi >= 468 && xi <= 471);
+                const double yi = y * 72.0 / (std::string(profile) == "lq-180" ? 180 : 72);
+                const bool onRowRule = std::abs(yi - 92) < 2 || std::abs(yi - 112) < 2 ||
+                                       std::abs(yi - 132) < 2 || std::abs(yi - 152) < 2;
+                if (!(onColumnRule || onRowRule) || !reference.dot(black, x, y)) continue;
+                ++ruleDots;
+                if (!page.dot(black, x, y)) ++missing;
+            }
+        }
+        EXPECT_GT(ruleDots, 100u);
+        EXPECT_EQ(missing, 0u) << "of " << ruleDots;
+        EXPECT_LE(mixed.stream.size(), graphics.stream.size());
+    }
+}
+
+TEST(PrintTextRender, NationalCharactersPrintThroughThePrintersSets) {
+    const std::string dir = scratchDirectory("render-national");
+    const std::vector<PdfTextPage> pages = {linesPage({
+        {"F1", 12, 72, 80,
+         "Stra\xdf"
+         "e caf\xe9 \xd8re na\xefve \xa3"
+         "5 \xc5land"},
+    })};
+    const std::string pdf = textPdf(kPagePoints, kPageHeight, pages);
+    const Printed printed = printPdf(dir, "national", pdf, "--render text");
+    ASSERT_EQ(printed.run.exitCode, 0) << printed.run.err;
+    EXPECT_EQ(printed.run.err, "");
+    const ReadBack back = readBack(printed.stream, "lq-180");
+    expectWordsInPlace(expectedWords(pdf, pages), back, 1.0 / 180);
+    EXPECT_NE(printed.stream.find("\x1bR\x02~"), std::string::npos);  // ß from the German set
+}
+
+TEST(PrintTextRender, ACharacterNoSetHoldsIsAQuestionMarkInTextAndGraphicsInMixed) {
+    const std::string dir = scratchDirectory("render-unprintable");
+    const std::vector<PdfTextPage> pages = {linesPage({{"F1", 12, 72, 80,
+                                                        "Price \x80"
+                                                        "5 only"}})};
+    const std::string pdf = textPdf(kPagePoints, kPageHeight, pages);
+
+    const Printed text = printPdf(dir, "text", pdf, "--render text");
+    ASSERT_EQ(text.run.exitCode, 0) << text.run.err;
+    EXPECT_NE(text.run.err.find("page 1: 1 character has no printer character and prints as "
+                                "'?' (the first: U+20AC"),
+              std::string::npos)
+        << text.run.err;
+    std::vector<std::u32string> words;
+    for (const PrintedWord& word : printedWords(readBack(text.stream, "lq-180"))) {
+        words.push_back(word.text);
+    }
+    EXPECT_EQ(words, (std::vector<std::u32string>{U"Price", U"?5", U"only"}));
+
+    // In mixed the euro sign is drawn as a bit image where it stands, and the 5 is text.
+    const Printed mixed = printPdf(dir, "mixed", pdf, "--render mixed");
+    ASSERT_EQ(mixed.run.exitCode, 0) << mixed.run.err;
+    EXPECT_EQ(mixed.run.err, "");
+    EXPECT_TRUE(holdsBitImage(mixed.stream));
+    const ReadBack back = readBack(mixed.stream, "lq-180");
+    words.clear();
+    const std::vector<PrintedWord> mixedWords = printedWords(back);
+    for (const PrintedWord& word : mixedWords) words.push_back(word.text);
+    EXPECT_EQ(words, (std::vector<std::u32string>{U"Price", U"5", U"only"}));
+    // The euro's ink lies between "Price" and "5", above the baseline.
+    const double euroLeft = mixedWords[0].left + 0.45, euroRight = mixedWords[1].left;
+    std::uint64_t dots = 0;
+    const auto& page = back.pages[0];
+    for (std::uint32_t y = 0; y < page.height(); ++y) {
+        for (std::uint32_t x = std::uint32_t(euroLeft * 180); x < std::uint32_t(euroRight * 180);
+             ++x) {
+            dots += page.dot(preview::Plane::Black, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dots, 20u);
+}
+
+TEST(PrintTextRender, APageWithoutTextPrintsAsGraphicsWithAWarning) {
+    const std::string dir = scratchDirectory("render-scan");
+    PdfTextPage scan;
+    scan.drawing = "0.5 g 72 500 200 200 re f";
+    const std::vector<PdfTextPage> pages = {scan, linesPage({{"F1", 12, 72, 80, "Second page"}})};
+    const std::string pdf = textPdf(kPagePoints, kPageHeight, pages);
+    const Printed graphics = printPdf(dir, "graphics", pdf, "--pages 1");
+    for (const char* render : {"text", "mixed"}) {
+        SCOPED_TRACE(render);
+        const Printed printed =
+            printPdf(dir, render, pdf, std::string("--pages 1 --render ") + render);
+        ASSERT_EQ(printed.run.exitCode, 0) << printed.run.err;
+        EXPECT_NE(printed.run.err.find("page 1: has no text (a scan?); it prints as graphics"),
+                  std::string::npos)
+            << printed.run.err;
+        EXPECT_EQ(printed.stream, graphics.stream);
+    }
+    // A page of text after it still prints as text, and text leaves the shading out.
+    const Printed both = printPdf(dir, "both", pdf, "--render text");
+    ASSERT_EQ(both.run.exitCode, 0) << both.run.err;
+    const std::vector<PrintedWord> words = printedWords(readBack(both.stream, "lq-180"));
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0].page, 2);
+}
+
+TEST(PrintTextRender, TextLeavesOutTheRestWithOneWarningAPage) {
+    const std::string dir = scratchDirectory("render-left-out");
+    PdfTextPage page;
+    page.drawing = "0 g 72 300 144 72 re f";  // two by one inches of ink
+    page.lines = {{"F1", 12, 72, 80, "Logo below"}};
+    const std::string pdf = textPdf(kPagePoints, kPageHeight, {page, page});
+    const Printed printed = printPdf(dir, "left-out", pdf, "--render text");
+    ASSERT_EQ(printed.run.exitCode, 0) << printed.run.err;
+    for (const char* where : {"page 1: ", "page 2: "}) {
+        const std::string warning =
+            std::string(where) + "--render text leaves out what is not text: 2.00 square inches";
+        EXPECT_NE(printed.run.err.find(warning), std::string::npos) << printed.run.err;
+    }
+}
+
+TEST(PrintTextRender, RefusesAnUnknownRender) {
+    const auto run = runPinprint("print x.pdf --render vector -o /dev/null");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("--render vector: choose graphics, text or mixed"), std::string::npos)
+        << run.err;
+}
+
+}  // namespace
