@@ -25,14 +25,17 @@ struct PreviewOptions {
     int page = 0;
     std::string pageLength;
     bool strictEscP2 = false;
+    bool stats = false;
 };
 
 void report(const std::string& line) {
     std::fprintf(stderr, "pinprint: %s\n", line.c_str());
 }
 
-// The grid of --resolution and --pins, or of the profile (a bundled name or a path).
-std::optional<preview::ProfileGrid> chooseGrid(const PreviewOptions& options) {
+// The grid of --resolution and --pins, or of the profile (a bundled name or a path), whose
+// path goes to `profilePath`.
+std::optional<preview::ProfileGrid> chooseGrid(const PreviewOptions& options,
+                                               std::string* profilePath) {
     if (!options.resolution.empty()) {
         preview::ProfileGrid grid;
         grid.grid = {options.resolution[0], options.resolution[1], options.pins};
@@ -49,11 +52,17 @@ std::optional<preview::ProfileGrid> chooseGrid(const PreviewOptions& options) {
     const auto tables = host::bundledProfileFolder(nullptr);
     auto grid = preview::readProfileGrid(path, &error, tables.value_or(""));
     if (!grid) report(error);
+    *profilePath = path;
     return grid;
 }
 
 int runPreview(const PreviewOptions& options) {
-    const auto grid = chooseGrid(options);
+    if (options.output.empty() && !options.stats) {
+        report("--output is required");
+        return kExitBadInput;
+    }
+    std::string profilePath;
+    const auto grid = chooseGrid(options, &profilePath);
     if (!grid) return kExitBadInput;
     preview::PreviewRequest request;
     request.input = options.input;
@@ -79,6 +88,19 @@ int runPreview(const PreviewOptions& options) {
     }
     if (options.page > 0) request.page = options.page;
     request.stopRequested = host::stopSignalled;
+    preview::StreamStats stats;
+    if (options.stats) {
+        std::string error;
+        const auto speeds = profilePath.empty()
+                                ? std::optional(preview::typicalSpeeds(grid->grid.pins))
+                                : preview::readProfileSpeeds(profilePath, &error);
+        if (!speeds) {
+            report(error);
+            return kExitBadInput;
+        }
+        request.render.speeds = *speeds;
+        request.render.stats = &stats;
+    }
 
     const preview::PreviewOutcome outcome = [&] {
         const host::JobInProgress inProgress;  // a signal now stops it, leaving no temporary
@@ -94,6 +116,7 @@ int runPreview(const PreviewOptions& options) {
         report(outcome.error);
         return kExitBadInput;
     }
+    if (options.stats) std::fputs(preview::describeStats(stats).c_str(), stdout);
     return kExitDone;
 }
 
@@ -105,8 +128,11 @@ void addPreviewCommand(CLI::App& app, std::function<int()>& selected) {
         app.add_subcommand("preview", "Draw what an ESC/P print stream prints, as pictures");
     command->add_option("IN", options->input, "The print stream (- for standard input)")
         ->required();
-    command->add_option("-o,--output", options->output, "The picture: a .png, .pbm or .ppm file")
-        ->required();
+    command->add_option("-o,--output", options->output,
+                        "The picture: a .png, .pbm or .ppm file (optional with --stats)");
+    command->add_flag("--stats", options->stats,
+                      "Print each page's bytes, head passes, head travel, paper feed and "
+                      "estimated printing time (from the profile's [speed])");
     auto* profile = command->add_option(
         "--profile", options->profile,
         "The printer's profile, for its dot grid: a bundled name or a .toml path (default " +

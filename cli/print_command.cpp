@@ -8,6 +8,7 @@
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
 #include "cli/progress_line.hpp"
+#include "cli/stream_figures.hpp"
 #include "host/image/tone_curve.hpp"
 #include "host/print/print_job.hpp"
 
@@ -27,6 +28,7 @@ struct PrintCommandOptions {
     double gamma = 1.0;
     std::string pageLength;
     std::string render = "graphics";
+    bool stats = false;
     bool quiet = false;
 };
 
@@ -95,10 +97,16 @@ int runPrint(const PrintCommandOptions& given) {
     if (!printOptions(given, &options)) return kExitBadInput;
     ProgressLine progress(given.quiet);
     options.progress = [&progress](const host::PrintProgress& now) { progress.update(now); };
+    std::string stream;
+    if (given.stats) runnerOptions.streamCopy = &stream;
     host::JobRunner runner(runnerOptions);
     const host::JobReport report = host::printPictures(runner, options);
     progress.finish();
-    return reportJob(report);
+    const int exitCode = reportJob(report);
+    if (exitCode == kExitDone && given.stats && !reportStreamFigures(stream, runner.profile())) {
+        return kExitBadInput;
+    }
+    return exitCode;
 }
 
 }  // namespace
@@ -133,6 +141,9 @@ void addPrintCommand(CLI::App& app, std::function<int()>& selected) {
                      "PDF pages as graphics, in the printer's fonts (text), or both (mixed)")
         ->capture_default_str();
     addPageOptions(*command, options->page);
+    command->add_flag("--stats", options->stats,
+                      "Print each page's bytes, head passes, head travel, paper feed and "
+                      "estimated printing time on standard error");
     command->add_flag("-q,--quiet", options->quiet, "No progress line on a terminal");
     command->final_callback(
         [options, &selected] { selected = [options] { return runPrint(*options); }; });

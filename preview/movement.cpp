@@ -142,6 +142,7 @@ bool runHorizontalControl(Printer& printer, std::uint8_t code) {
     switch (code) {
         case 0x0D:  // CR
             printer.state.x = printer.state.leftMargin;
+            printer.pages.tally().carriageReturn();
             return true;
         case 0x09:  // HT
             tab(printer);

@@ -13,7 +13,8 @@ PageSequence::PageSequence(const RenderOptions& options, const PageSink& onPage,
       cutNanometres_(options.pageLengthNanometres),
       feedUnit_(inchOver(options.grid.pins >= 24 ? 180 : 216)),
       paperWidth_(kDefaultPaperInches * options.grid.horizontalDpi),
-      canvas_(paperWidth_) {}
+      canvas_(paperWidth_),
+      tally_(options.stats, options.speeds) {}
 
 Units PageSequence::cutBottom() const {
     if (cutNanometres_ == 0) return (cuts_ + 1) * *cutLength_;
@@ -37,6 +38,8 @@ bool PageSequence::checkLength(std::int64_t rows, std::size_t offset) {
 bool PageSequence::moveTo(Units position, std::size_t offset) {
     position = std::clamp(position, -kFarthestPosition, kFarthestPosition);
     if (position != y_) begun_ = true;
+    tally_.feed(position - y_);
+    pageEnd_ = offset;
     y_ = position;
     if (cutLength_) {
         while (y_ >= cutBottom()) {
@@ -60,7 +63,17 @@ bool PageSequence::moveTo(Units position, std::size_t offset) {
     return true;
 }
 
+// The form length a printer keeps when no stream set one: 11 inches, US fanfold.
+constexpr Units kDefaultFormLength = 11 * kUnitsPerInch;
+
 bool PageSequence::formFeed(std::size_t offset) {
+    // The paper goes on to the next page's top: the form's end, or else where it stands.
+    if (cutLength_) {
+        tally_.feed(top_ + *cutLength_ - y_);
+    } else {
+        tally_.feed(top_ + formLength_.value_or(kDefaultFormLength) - y_);
+    }
+    pageEnd_ = offset + 1;
     std::int64_t height = std::max<std::int64_t>(usedRows_, canvas_.inkBottom());
     if (cutLength_) {
         height = rowOf(cutBottom());
@@ -84,6 +97,7 @@ bool PageSequence::formFeed(std::size_t offset) {
 
 bool PageSequence::finish(std::size_t offset) {
     if (!begun_ && !canvas_.holdsInk()) return true;
+    pageEnd_ = offset;
     std::int64_t height = std::max<std::int64_t>(usedRows_, canvas_.inkBottom());
     if (cutLength_) height = rowOf(cutBottom());
     return checkLength(height, offset) && emit(static_cast<std::uint32_t>(height), offset);
@@ -96,6 +110,7 @@ bool PageSequence::emit(std::uint32_t height, std::size_t offset) {
         return false;
     }
     height = std::max<std::uint32_t>(height, 1);
+    tally_.endPage(pageEnd_);
     const PagePicture& page = canvas_.finish(pagesDone_ + 1, paperWidth_, height);
     std::string reason;
     if (!onPage_(page, &reason)) {

@@ -10,6 +10,7 @@
 
 #include "preview/diagnostics.hpp"
 #include "preview/page_canvas.hpp"
+#include "preview/stats_tally.hpp"
 #include "preview/units.hpp"
 
 namespace preview {
@@ -47,6 +48,7 @@ class PageSequence {
     std::uint32_t paperWidth() const { return paperWidth_; }
 
     int pagesDone() const { return pagesDone_; }
+    StatsTally& tally() { return tally_; }
 
   private:
     bool emit(std::uint32_t height, std::size_t offset);
@@ -64,6 +66,8 @@ class PageSequence {
     std::optional<Units> formLength_;
     std::uint32_t paperWidth_;
     PageCanvas canvas_;
+    StatsTally tally_;
+    std::size_t pageEnd_ = 0;  // the byte after the current page's last, once it ends
 
     Units y_ = 0;
     Units top_ = 0;              // the current page's top, down the paper

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "preview/limits.hpp"
+#include "preview/stream_stats.hpp"
 
 namespace preview {
 
@@ -109,6 +110,9 @@ struct RenderOptions {
     std::string fontFolder = kDefaultFontFolder;
     // Called for every printable character, blanks included, when set.
     std::function<void(const PrintedCharacterAt&)> onCharacter;
+    // When set, filled with what each page costs on paper, estimated with `speeds`.
+    StreamStats* stats = nullptr;
+    PrinterSpeeds speeds = typicalSpeeds(24);
 };
 
 // One page as the printer left it: a bilevel picture of each band of the ribbon.

@@ -130,8 +130,10 @@ class PageFiles {
 
 PreviewOutcome previewFile(const PreviewRequest& request) {
     PreviewOutcome outcome;
+    // Without an output only the stream's figures are wanted (render.stats).
+    const bool pictures = !request.output.empty();
     const auto format = formatOfPath(request.output);
-    if (!format) {
+    if (pictures && !format) {
         outcome.error = request.output + ": the picture's name must end in .png, .pbm or .ppm";
         return outcome;
     }
@@ -145,10 +147,11 @@ PreviewOutcome previewFile(const PreviewRequest& request) {
         outcome.error = request.input + ": " + kind;
         return outcome;
     }
-    PageFiles files(request, PictureOptions{*format, request.plane});
-    const RenderResult result = renderStream(
-        stream, request.render,
-        [&files](const PagePicture& page, std::string* error) { return files.take(page, error); });
+    PageFiles files(request, PictureOptions{format.value_or(PictureFormat::Png), request.plane});
+    const RenderResult result =
+        renderStream(stream, request.render, [&](const PagePicture& page, std::string* error) {
+            return !pictures || files.take(page, error);
+        });
     for (const std::string& warning : result.warnings) {
         outcome.warnings.push_back(request.input + ": " + warning);
     }
@@ -158,6 +161,7 @@ PreviewOutcome previewFile(const PreviewRequest& request) {
             !files.fileError().empty() ? files.fileError() : request.input + ": " + result.error;
         return outcome;
     }
+    if (!pictures) return outcome;
     if (result.pages == 0) {
         outcome.error = request.input + ": the stream prints nothing, so there is no picture";
         return outcome;

@@ -62,6 +62,7 @@ bool TextPrinter::print(Printer& printer, std::uint8_t byte, std::size_t offset)
     if (!blank && !draw(printer, style, character->code, advance, offset)) return false;
     if (state.underline && !underline(printer, advance, offset)) return false;
     printer.pages.markPrinted();
+    printer.pages.tally().character(state, state.x, printer.pages.y(), advance);
     printer.moveHeadTo(state.x + advance);
     state.lastCharacterWidth = advance;
     return true;

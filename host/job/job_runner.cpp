@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/job/stop_signal.hpp"
+#include "host/runtime/copying_sink.hpp"
 #include "host/runtime/flaky_sink.hpp"
 
 namespace host {
@@ -84,6 +85,10 @@ bool JobRunner::start(JobReport* report) {
     if (options_.simulatedFailureRate > 0) {
         flaky_ = std::make_unique<FlakySink>(*sink, options_.simulatedFailureRate);
         sink = flaky_.get();
+    }
+    if (options_.streamCopy != nullptr) {
+        copying_ = std::make_unique<CopyingSink>(*sink, *options_.streamCopy);
+        sink = copying_.get();
     }
     host_->setSink(sink);
     return true;

@@ -60,6 +60,7 @@ struct JobRunnerOptions {
     // Asked at the jobs' stopping points (a signal to the command): once true, the page in
     // progress ends after its pass, with its trailer and form feed, and no more is printed.
     std::function<bool()> stopRequested;
+    std::string* streamCopy = nullptr;  // when set, every byte the output took is added here
 };
 
 struct JobReport {
@@ -113,6 +114,7 @@ class JobRunner {
     LoadedModule module_;
     std::unique_ptr<OutputTarget> target_;
     std::unique_ptr<Sink> flaky_;
+    std::unique_ptr<Sink> copying_;
 };
 
 }  // namespace host

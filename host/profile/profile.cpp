@@ -133,10 +133,10 @@ bool readFont(FieldReader& fields, const toml::table& root, FontSettings* font) 
 }
 
 bool readProfile(FieldReader& fields, const toml::table& root, Profile* profile) {
-    if (!fields.onlyKnown(
-            root, "",
-            {"name", "resolution", "width", "height", "colour", "trailer_byte", "planes", "pins",
-             "column_buffer", "column_interleave", "advance", "variant", "text", "font"})) {
+    if (!fields.onlyKnown(root, "",
+                          {"name", "resolution", "width", "height", "colour", "trailer_byte",
+                           "planes", "pins", "column_buffer", "column_interleave", "advance",
+                           "variant", "text", "font", "speed"})) {
         return false;
     }
     std::vector<std::int64_t> resolution;
@@ -157,6 +157,16 @@ bool readProfile(FieldReader& fields, const toml::table& root, Profile* profile)
     profile->resolution[0] = static_cast<std::uint16_t>(resolution[0]);
     profile->resolution[1] = static_cast<std::uint16_t>(resolution[1]);
 
+    // [speed]: the printer's speeds for the previewer's time estimates, which reads them.
+    if (root.contains("speed")) {
+        const toml::table* speed = fields.table(root, "", "speed", false);
+        if (speed == nullptr ||
+            !fields.onlyKnown(*speed, "speed.",
+                              {"draft_cps", "letter_quality_cps", "columns_per_second",
+                               "line_feed_ms", "link_bytes_per_second"})) {
+            return false;
+        }
+    }
     const toml::table* variants = fields.table(root, "", "variant", true);
     return variants != nullptr && fields.onlyKnown(*variants, "variant.", {"0", "1"}) &&
            readVariant(fields, *variants, "0", &profile->variant0) &&
