@@ -128,6 +128,8 @@ std::vector<BadProfile> badProfiles() {
          "variant.2: unknown table"},
         {"a misspelt table", plus("[txt]\nwidth_unit = 360\n"), "txt: unknown table"},
         {"a misspelt font field", plus("[font]\nsize = 4\n"), "font.size: unknown field"},
+        {"a misspelt speed field", plus("[speed]\ndraft = [1, 2, 3, 4, 5]\n"),
+         "speed.draft: unknown field"},
         {"a misspelt variant field", with("setup", "set_up = \"1B 55 01\""),
          "variant.0.set_up: unknown field"},
     };
