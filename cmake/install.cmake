@@ -2,7 +2,7 @@
 #
 #   bin/pinprint                             the command
 #   lib/pinprint/libpinprint_driver.so       the module, found from bin/ as ../lib/pinprint/
-#   lib/pinprint/rastertopinprint, texttopinprint   the CUPS filters, beside the module
+#   lib/pinprint/rastertopinprint, texttopinprint, pdftopinprint   the CUPS filters, beside the module
 #   share/pinprint/profiles/                 the bundled profiles
 #   share/ppd/pinprint/*.ppd                 the PPDs, where lpinfo -m finds them
 #   SERVERBIN/filter/rastertopinprint ...    links to the filters in CUPS's server folder,

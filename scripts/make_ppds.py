@@ -74,6 +74,15 @@ FILTERS = [
     # Cheaper than any chain of CUPS's own text filters, so that text prints in the
     # printer's fonts.
     ("text/plain", 10, "texttopinprint"),
+    # PDF straight from pdftopdf: cheaper than its chain through a raster filter, so that
+    # PDF jobs need no raster step.
+    ("application/vnd.cups-pdf", 10, "pdftopinprint"),
+]
+# How pdftopinprint prints a PDF's pages.
+RENDER_CHOICES = [
+    ("Graphics", "Graphics (as drawn)", ""),
+    ("Text", "Text in the printer's fonts, the rest left out", ""),
+    ("Mixed", "Text in the printer's fonts, the rest as graphics", ""),
 ]
 
 
@@ -268,6 +277,8 @@ def write_ppd(stem, model, colour, members, version):
                 first, second = f"*ColorModel {keyword}", f"*Resolution {resolution_keyword(resolution)}"
                 lines.append(f"*UIConstraints: {first} {second}")
                 lines.append(f"*UIConstraints: {second} {first}")
+
+    ui_option(lines, "pinprintRender", "Print PDFs as", 30, "Graphics", RENDER_CHOICES)
 
     lines.append('*DefaultFont: Courier')
     lines.append('*Font Courier: Standard "(001.004)" Standard ROM')

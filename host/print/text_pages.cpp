@@ -140,7 +140,7 @@ class TextPages::Impl {
                    std::uint32_t firstRow, std::uint32_t rows, Result* result);
     bool gaveUp(Result* result, const std::string& why);
     bool stopAsked() const {
-        return context_.pageJobOptions().stopRequested && context_.pageJobOptions().stopRequested();
+        return setup_.stopRequested && setup_.stopRequested();
     }
 
     JobContext& context_;
@@ -361,9 +361,11 @@ bool TextPages::Impl::printPass(const std::vector<std::uint8_t>& colours, std::u
     RasterPage pass(canvas_, held, static_cast<std::uint16_t>(width), rows);
     PageJobOptions options = context_.pageJobOptions();
     options.formFeed = false;
+    options.stopRequested = setup_.stopRequested;
     PageJob job(context_.host, passOnly_, options);
     JobOutcome outcome = job.print(pass);
-    if (outcome.kind != JobOutcome::Kind::done || outcome.stopped) {
+    // A stop ends the pass cleanly; the sweep then sees it and ejects the page.
+    if (outcome.kind != JobOutcome::Kind::done) {
         result->outcome = outcome;
         return false;
     }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,7 @@ struct TextPagesSetup {
     std::uint32_t rowsPerSheet = 0;  // whole passes a sheet holds
     FormFeeder* feeder = nullptr;    // continuous forms; else form feeds (or none)
     std::uint32_t pdfSliceRows = 512;
+    std::function<bool()> stopRequested;  // a cancelled job: asked between lines and passes
 };
 
 class TextPages {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "tests/support/cli_runner.hpp"
 #include "tests/support/escp_graphics_reader.hpp"
 #include "tests/support/escp_text_reader.hpp"
+#include "tests/support/text_pdf.hpp"
 
 namespace {
 
@@ -121,10 +123,32 @@ TEST_F(CupsQueue, APdfsPagesHoldTheirShapesWhereThePdfPutThem) {
     const std::string stream = printThrough("pinprint-24pin.ppd", pdf);
     ASSERT_FALSE(stream.empty()) << server_->errorLog();
     EXPECT_EQ(std::count(stream.begin(), stream.end(), '\x0c') >= 2, true);
-    // At 180 dpi: 72 pt is 180 dots; y counts down from the top of the 792 pt page.
-    expectBox(pageDots(stream, 0), 180, 180, 539, 539, 2);
-    expectBox(pageDots(stream, 1), 720, 1440, 1079, 1799, 2);
+    // The PDF filter prints as pinprint print does: at 180 dpi 72 pt is 180 dots, and the
+    // Letter page, 8.5 in wide, is shrunk to the 8 in the printer prints (1440 of 1530
+    // dots); y counts down from the top of the 792 pt page.
+    auto at = [](int dots) { return int(std::lround(dots * 1440.0 / 1530)); };
+    expectBox(pageDots(stream, 0), at(180), at(180), at(540) - 1, at(540) - 1, 2);
+    expectBox(pageDots(stream, 1), at(720), at(1440), at(1080) - 1, at(1800) - 1, 2);
     EXPECT_TRUE(pageDots(stream, 2).empty()) << "two pages";
+}
+
+TEST_F(CupsQueue, APdfPrintsInThePrintersFontsWithTheRenderChoice) {
+    const std::string pdf = folder_ + "/invoice.pdf";
+    testing_support::PdfTextPage page;
+    page.drawing = "0 g 72 600 300 1 re f";
+    page.lines = {{"F1", 11, 72, 72, "Invoice 4711"}, {"F1", 11, 72, 100, "Total 12.50"}};
+    testing_support::writeFile(pdf, testing_support::textPdf(576, 792, {page}));
+    const std::string text = printThrough("pinprint-24pin.ppd", pdf, "-o pinprintRender=Text");
+    ASSERT_FALSE(text.empty()) << server_->errorLog();
+    EXPECT_NE(text.find("Invoice"), std::string::npos);
+    EXPECT_NE(text.find("12.50"), std::string::npos);
+    EXPECT_EQ(text.find("\x1b*"), std::string::npos) << "no bit images";
+    const std::string mixed = printThrough("pinprint-24pin.ppd", pdf, "-o pinprintRender=Mixed");
+    EXPECT_NE(mixed.find("Invoice"), std::string::npos);
+    EXPECT_NE(mixed.find("\x1b*\x27"), std::string::npos) << "the rule as a bit image";
+    const std::string graphics = printThrough("pinprint-24pin.ppd", pdf);
+    EXPECT_EQ(graphics.find("Invoice"), std::string::npos);
+    EXPECT_LT(mixed.size(), graphics.size());
 }
 
 TEST_F(CupsQueue, APictureGoesThroughTheRasterFilter) {

@@ -41,7 +41,8 @@ void stageFilters(const fs::path& stage) {
     fs::create_directories(lib);
     fs::create_directories(profiles);
     const fs::path built = fs::path(PINPRINT_BINARY_DIR) / "bin";
-    for (const char* file : {"rastertopinprint", "texttopinprint", "libpinprint_driver.so"}) {
+    for (const char* file :
+         {"rastertopinprint", "texttopinprint", "pdftopinprint", "libpinprint_driver.so"}) {
         if (fs::exists(built / file)) fs::copy_file(built / file, lib / file);
     }
     fs::copy(fs::path(PINPRINT_BINARY_DIR) / "share/pinprint/profiles", profiles,
@@ -68,7 +69,7 @@ void layOutServerBin(const fs::path& bin, const fs::path& stage) {
         fs::create_directory_symlink(entry.path(), bin / name);
     }
     // This build's filters, also where an installed pinprint put its own among the system's.
-    for (const char* ours : {"rastertopinprint", "texttopinprint"}) {
+    for (const char* ours : {"rastertopinprint", "texttopinprint", "pdftopinprint"}) {
         const fs::path staged = stage / "lib/pinprint" / ours;
         if (fs::exists(staged)) fs::create_symlink(staged, bin / "filter" / ours);
     }

@@ -1,0 +1,86 @@
+// pdftopinprint: the CUPS filter for PDF jobs (application/vnd.cups-pdf, what CUPS's pdftopdf
+// hands on), through the print job of pinprint print, with the profile the queue's PPD names
+// for the chosen resolution and colour mode. The PPD's pinprintRender choice picks how the
+// pages print: Graphics (bit images, as pinprint print does, with no raster step between),
+// Text (the text in the printer's fonts alone) or Mixed (the text in the printer's fonts,
+// the rest as bit images). pdftopdf makes the copies. SIGTERM (a cancelled job) ends the
+// page after the pass or line in progress and ejects it.
+#include <cstdio>
+#include <string>
+
+#include "cups/filter_arguments.hpp"
+#include "cups/filter_setup.hpp"
+#include "host/cups/ppd_profiles.hpp"
+#include "host/job/job_runner.hpp"
+#include "host/job/stop_signal.hpp"
+#include "host/print/print_job.hpp"
+
+namespace {
+
+std::string option(const filter::FilterArguments& arguments, const std::string& name) {
+    const auto found = arguments.options.find(name);
+    return found == arguments.options.end() ? std::string() : found->second;
+}
+
+// The profile of the queue's resolution, in colour when ColorModel asks for it and the PPD
+// has a colour profile at that resolution.
+std::string chooseProfile(const host::PpdProfiles& ppd, const filter::FilterArguments& arguments) {
+    const std::string resolution = option(arguments, "Resolution");
+    if (option(arguments, "ColorModel") == "CMYK" && !resolution.empty()) {
+        host::RasterFormat format;
+        format.colours = host::RasterColours::cmyk;
+        unsigned x = 0, y = 0;
+        if (std::sscanf(resolution.c_str(), "%ux%udpi", &x, &y) == 2) {
+            format.resolution[0] = x;
+            format.resolution[1] = y;
+            std::string error;
+            if (const auto stem = ppd.forRaster(format, &error)) return *stem;
+        }
+    }
+    return ppd.forResolution(resolution);
+}
+
+int run(const filter::FilterArguments& arguments) {
+    const auto ppd = filter::readPpd(arguments);
+    if (!ppd) return filter::kExitFailed;
+    const std::string render = option(arguments, "pinprintRender");
+    host::PrintOptions options;
+    if (render == "Text") {
+        options.render = host::Render::text;
+    } else if (render == "Mixed") {
+        options.render = host::Render::mixed;
+    } else if (!render.empty() && render != "Graphics") {
+        filter::logLine("WARNING", "pinprintRender " + render +
+                                       " is none of Graphics, Text and Mixed; "
+                                       "the pages print as graphics");
+    }
+    host::JobRunnerOptions runnerOptions;
+    runnerOptions.profile = chooseProfile(*ppd, arguments);
+    runnerOptions.output.assign(1, '-');  // standard output (g++ 12 misreads = "-" here)
+    options.files.push_back({arguments.file, std::nullopt});
+    options.stopRequested = host::stopSignalled;
+    int pagesReported = 0;
+    options.progress = [&pagesReported](const host::PrintProgress& now) {
+        // A page is done when the next one begins, or when the job ends.
+        const int done = now.strips == 0 ? now.page : now.page - 1;
+        for (; pagesReported < done; ++pagesReported) {
+            std::fprintf(stderr, "PAGE: %d 1\n", pagesReported + 1);
+        }
+    };
+    host::JobRunner runner(runnerOptions);
+    host::JobReport report;
+    if (runner.prepare(&report)) {
+        filter::logLine("INFO", "printing the PDF with profile " + runner.profile().stem);
+        report = host::printPictures(runner, options);
+    }
+    return filter::reportJob(report, "cancelled: the page in progress was ended and ejected");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    filter::handleSignals();
+    const auto arguments = filter::parseFilterArguments(argc, argv);
+    if (!arguments) return filter::kExitFailed;
+    return run(*arguments);
+}

@@ -1,0 +1,78 @@
+// pdftopinprint run as CUPS runs it: a PDF printed through pinprint print's job with the
+// profile of the queue's resolution, its pages as the PPD's pinprintRender choice says.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/cups/filter_runner.hpp"
+#include "tests/support/cli_runner.hpp"
+#include "tests/support/text_pdf.hpp"
+
+namespace {
+
+using testing_support::FilterCall;
+using testing_support::runFilter;
+
+FilterCall pdfCall(const char* ppd, const std::string& input, const std::string& options) {
+    FilterCall call;
+    call.filter = "pdftopinprint";
+    call.ppd = ppd;
+    call.input = input;
+    call.options = options;
+    return call;
+}
+
+std::string twoPagePdf() {
+    static const std::string path = [] {
+        const std::string folder = testing_support::scratchDirectory("pdf-filter");
+        testing_support::PdfTextPage page;
+        page.drawing = "0 g 72 500 300 1 re f";
+        page.lines = {{"F1", 11, 72, 72, "Delivery note 17"}, {"F2", 11, 72, 90, "Total 3 boxes"}};
+        testing_support::writeFile(folder + "/notes.pdf",
+                                   testing_support::textPdf(576, 720, {page, page}));
+        return folder + "/notes.pdf";
+    }();
+    return path;
+}
+
+TEST(PdfFilter, GraphicsPrintsAsPinprintPrintDoes) {
+    const auto run = runFilter(pdfCall("pinprint-24pin.ppd", twoPagePdf(), ""));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto printed = testing_support::runPinprint("print " + twoPagePdf() + " -o -");
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(run.out, printed.out);
+    EXPECT_NE(run.err.find("INFO: printing the PDF with profile lq-180"), std::string::npos);
+    EXPECT_NE(run.err.find("PAGE: 1 1\nPAGE: 2 1\n"), std::string::npos) << run.err;
+}
+
+TEST(PdfFilter, TheRenderChoicePicksTextOrMixed) {
+    struct Case {
+        const char* options;
+        bool bitImages;
+        const char* log;
+    };
+    for (const Case& c : {Case{"pinprintRender=Text", false, "PAGE: 2 1"},
+                          Case{"pinprintRender=Mixed", true, "PAGE: 2 1"},
+                          Case{"pinprintRender=Vector", true,
+                               "WARNING: pinprintRender Vector is none of Graphics, Text and "
+                               "Mixed"}}) {
+        SCOPED_TRACE(c.options);
+        const auto run = runFilter(pdfCall("pinprint-9pin.ppd", twoPagePdf(), c.options));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.find("\x1b*") != std::string::npos, c.bitImages);
+        EXPECT_NE(run.err.find(c.log), std::string::npos) << run.err;
+        if (std::string(c.options) != "pinprintRender=Vector") {
+            EXPECT_NE(run.out.find("Delivery"), std::string::npos);
+        }
+    }
+}
+
+TEST(PdfFilter, ADamagedPdfFailsTheJob) {
+    const std::string folder = testing_support::scratchDirectory("pdf-filter-bad");
+    testing_support::writeFile(folder + "/bad.pdf", "%PDF-1.4\nnot a PDF at all");
+    const auto run = runFilter(pdfCall("pinprint-24pin.ppd", folder + "/bad.pdf", ""));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("ERROR: "), std::string::npos) << run.err;
+}
+
+}  // namespace
