@@ -3,7 +3,7 @@
 # changelog in share/doc/pinprint, and the bash completion of the pinprint command.
 #
 #   share/man/man1/pinprint.1.gz, pinprint-SUB.1.gz, pinprint-app.1.gz
-#   share/man/man8/rastertopinprint.8.gz, texttopinprint.8.gz
+#   share/man/man8/rastertopinprint.8.gz, texttopinprint.8.gz, pdftopinprint.8.gz
 #   share/doc/pinprint/{copyright, changelog.gz, README.md, profiles/README.md, examples/}
 #   share/bash-completion/completions/pinprint
 find_program(GZIP gzip REQUIRED)

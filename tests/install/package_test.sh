@@ -41,7 +41,7 @@ done
 # the filters; each renders without a warning and names every option its --help shows.
 man=$root/share/man
 subcommands=$("$root/bin/pinprint" --help | sed -n '/^Subcommands:/,$p' | grep -oE '^  [a-z]+')
-for page in man1/pinprint man1/pinprint-app man8/rastertopinprint man8/texttopinprint \
+for page in man1/pinprint man1/pinprint-app man8/rastertopinprint man8/texttopinprint man8/pdftopinprint \
             $(for sub in $subcommands; do echo "man1/pinprint-$sub"; done); do
     section=${page%%/*}
     file=$man/$page.${section#man}.gz
@@ -61,7 +61,7 @@ for sub in $subcommands "profiles show"; do
 done
 mandb -q "$man" >/dev/null 2>&1 || fail "mandb cannot index the manual pages"
 found=$(MANPATH=$man man -k pinprint 2>/dev/null)
-for name in pinprint pinprint-app rastertopinprint texttopinprint \
+for name in pinprint pinprint-app rastertopinprint texttopinprint pdftopinprint \
             $(for sub in $subcommands; do echo "pinprint-$sub"; done); do
     echo "$found" | grep -q "^$name (" || fail "man -k pinprint does not find $name"
 done
