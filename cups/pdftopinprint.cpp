@@ -6,6 +6,7 @@
 // the rest as bit images). pdftopdf makes the copies. SIGTERM (a cancelled job) ends the
 // page after the pass or line in progress and ejects it.
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "cups/filter_arguments.hpp"
@@ -22,11 +23,32 @@ std::string option(const filter::FilterArguments& arguments, const std::string& 
     return found == arguments.options.end() ? std::string() : found->second;
 }
 
-// The profile of the queue's resolution, in colour when ColorModel asks for it and the PPD
+// The value of a PPD's "*DefaultNAME: value" line, or "" when it has none.
+std::string ppdDefault(const std::string& ppdPath, const std::string& name) {
+    std::ifstream ppd(ppdPath);
+    const std::string key = "*Default" + name + ":";
+    for (std::string line; std::getline(ppd, line);) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::string value = line.substr(key.size());
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t\r") + 1);
+        return value;
+    }
+    return {};
+}
+
+// A job option, or the PPD's default choice for it when the job does not set it (CUPS
+// hands on only the options a job sets).
+std::string choice(const filter::FilterArguments& arguments, const std::string& name) {
+    const std::string value = option(arguments, name);
+    return value.empty() ? ppdDefault(arguments.ppd, name) : value;
+}
+
+// The profile of the queue's resolution, in colour when the colour mode is CMYK and the PPD
 // has a colour profile at that resolution.
 std::string chooseProfile(const host::PpdProfiles& ppd, const filter::FilterArguments& arguments) {
-    const std::string resolution = option(arguments, "Resolution");
-    if (option(arguments, "ColorModel") == "CMYK" && !resolution.empty()) {
+    const std::string resolution = choice(arguments, "Resolution");
+    if (choice(arguments, "ColorModel") == "CMYK") {
         host::RasterFormat format;
         format.colours = host::RasterColours::cmyk;
         unsigned x = 0, y = 0;
@@ -37,13 +59,13 @@ std::string chooseProfile(const host::PpdProfiles& ppd, const filter::FilterArgu
             if (const auto stem = ppd.forRaster(format, &error)) return *stem;
         }
     }
-    return ppd.forResolution(resolution);
+    return ppd.forResolution(option(arguments, "Resolution"));
 }
 
 int run(const filter::FilterArguments& arguments) {
     const auto ppd = filter::readPpd(arguments);
     if (!ppd) return filter::kExitFailed;
-    const std::string render = option(arguments, "pinprintRender");
+    const std::string render = choice(arguments, "pinprintRender");
     host::PrintOptions options;
     if (render == "Text") {
         options.render = host::Render::text;

@@ -20,6 +20,9 @@ namespace {
 
 constexpr double kPointsPerInch = 72;
 constexpr std::uint32_t kColumnsPerInch = 60;  // ESC $ counts 1/60 in from the left margin
+// Blank columns of a pass are skipped with ESC $ where the gap is at least 1/20 in: less
+// than the bytes of a band's own setup, header and move.
+constexpr std::uint32_t kGapsPerInch = 20;
 // A run may print this much wider than the page sets it and still count as fitting.
 constexpr double kWidthSlackInches = 1.0 / 60;
 // A space is about this share of its font's size.
@@ -65,18 +68,22 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 // Rows of the sheet held in memory, handed to one pass's raster page at a time.
 class HeldRows : public ColourRows {
   public:
-    HeldRows(const std::vector<std::uint8_t>& colours, std::uint32_t width, std::uint32_t first)
-        : colours_(colours), width_(width), row_(first) {}
+    // Columns [left, left + width) of rows from `first` on of a sheet `sheetWidth` wide.
+    HeldRows(const std::vector<std::uint8_t>& colours, std::uint32_t sheetWidth,
+             std::uint32_t first, std::uint32_t left, std::uint32_t width)
+        : colours_(colours), sheetWidth_(sheetWidth), row_(first), left_(left), width_(width) {}
     bool next(std::span<std::uint8_t> colours) override {
-        const std::size_t start = std::size_t{row_++} * width_;
+        const std::size_t start = std::size_t{row_++} * sheetWidth_ + left_;
         std::copy_n(colours_.begin() + static_cast<std::ptrdiff_t>(start), width_, colours.begin());
         return true;
     }
 
   private:
     const std::vector<std::uint8_t>& colours_;
-    std::uint32_t width_;
+    std::uint32_t sheetWidth_;
     std::uint32_t row_;
+    std::uint32_t left_;
+    std::uint32_t width_;
 };
 
 // Puts the profile's own configuration back when a page printed through another.
@@ -139,9 +146,7 @@ class TextPages::Impl {
     bool printPass(const std::vector<std::uint8_t>& colours, std::uint32_t width,
                    std::uint32_t firstRow, std::uint32_t rows, Result* result);
     bool gaveUp(Result* result, const std::string& why);
-    bool stopAsked() const {
-        return setup_.stopRequested && setup_.stopRequested();
-    }
+    bool stopAsked() const { return setup_.stopRequested && setup_.stopRequested(); }
 
     JobContext& context_;
     const Profile& profile_;
@@ -356,18 +361,50 @@ bool TextPages::Impl::gaveUp(Result* result, const std::string& why) {
 
 bool TextPages::Impl::printPass(const std::vector<std::uint8_t>& colours, std::uint32_t width,
                                 std::uint32_t firstRow, std::uint32_t rows, Result* result) {
-    if (!stream_.flush()) return gaveUp(result, stream_.error());
-    HeldRows held(colours, width, firstRow);
-    RasterPage pass(canvas_, held, static_cast<std::uint16_t>(width), rows);
-    PageJobOptions options = context_.pageJobOptions();
-    options.formFeed = false;
-    options.stopRequested = setup_.stopRequested;
-    PageJob job(context_.host, passOnly_, options);
-    JobOutcome outcome = job.print(pass);
-    // A stop ends the pass cleanly; the sweep then sees it and ejects the page.
-    if (outcome.kind != JobOutcome::Kind::done) {
-        result->outcome = outcome;
-        return false;
+    // The pass goes out in pieces: each stretch of columns that holds dots, apart from the
+    // next by a gap worth skipping, is a band of its own behind an ESC $ to its first
+    // column, so that the head does not print blank columns across the page. A piece
+    // starts on the ESC $ grid (1/60 in, a whole number of dots on every bundled profile);
+    // a resolution it does not divide prints the pass whole.
+    const std::uint32_t dpiX = profile_.resolution[0];
+    const std::uint32_t grid = dpiX % kColumnsPerInch == 0 ? dpiX / kColumnsPerInch : 0;
+    const std::uint32_t leastGap = std::max<std::uint32_t>(dpiX / kGapsPerInch, 1);
+    std::vector<bool> inked(width, false);
+    for (std::uint32_t y = firstRow; y < firstRow + rows; ++y) {
+        const std::uint8_t* row = colours.data() + std::size_t{y} * width;
+        for (std::uint32_t x = 0; x < width; ++x) inked[x] = inked[x] || row[x] != 0;
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;  // first and last column
+    for (std::uint32_t x = 0; x < width; ++x) {
+        if (!inked[x]) continue;
+        if (!pieces.empty() && (grid == 0 || x - pieces.back().second <= leastGap)) {
+            pieces.back().second = x;
+        } else {
+            pieces.push_back({x, x});
+        }
+    }
+    for (auto [first, last] : pieces) {
+        const std::uint32_t left = grid == 0 ? 0 : first / grid * grid;
+        if (left > 0) {
+            const std::uint32_t column = left / grid;
+            const std::uint8_t move[] = {0x1B, '$', static_cast<std::uint8_t>(column & 0xFF),
+                                         static_cast<std::uint8_t>(column >> 8)};
+            if (!stream_.write(move)) return gaveUp(result, stream_.error());
+        }
+        if (!stream_.flush()) return gaveUp(result, stream_.error());
+        HeldRows held(colours, width, firstRow, left, last - left + 1);
+        RasterPage band(canvas_, held, static_cast<std::uint16_t>(last - left + 1), rows);
+        PageJobOptions options = context_.pageJobOptions();
+        options.formFeed = false;
+        options.stopRequested = setup_.stopRequested;
+        PageJob job(context_.host, passOnly_, options);
+        const JobOutcome outcome = job.print(band);
+        // A stop ends the band cleanly; the sweep then sees it and ejects the page.
+        if (outcome.kind != JobOutcome::Kind::done) {
+            result->outcome = outcome;
+            return false;
+        }
+        if (outcome.stopped) return true;
     }
     return true;
 }

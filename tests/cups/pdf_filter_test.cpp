@@ -45,6 +45,23 @@ TEST(PdfFilter, GraphicsPrintsAsPinprintPrintDoes) {
     EXPECT_NE(run.err.find("PAGE: 1 1\nPAGE: 2 1\n"), std::string::npos) << run.err;
 }
 
+TEST(PdfFilter, TheProfileIsThatOfTheQueuesResolutionAndColourMode) {
+    struct Case {
+        const char* ppd;
+        const char* options;
+        const char* profile;
+    };
+    for (const Case& c : {Case{"pinprint-24pin-colour.ppd", "", "lq-180-colour"},
+                          Case{"pinprint-24pin-colour.ppd", "ColorModel=Gray", "lq-180"},
+                          Case{"pinprint-24pin.ppd", "Resolution=360x180dpi", "lq-360"}}) {
+        SCOPED_TRACE(std::string(c.ppd) + " " + c.options);
+        const auto run = runFilter(pdfCall(c.ppd, twoPagePdf(), c.options));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find(std::string("with profile ") + c.profile + "\n"), std::string::npos)
+            << run.err;
+    }
+}
+
 TEST(PdfFilter, TheRenderChoicePicksTextOrMixed) {
     struct Case {
         const char* options;
