@@ -40,26 +40,25 @@ bool condensed(const FontChoice& font) {
     return !font.proportional && (font.pitch == 17 || font.pitch == 20);
 }
 
-void appendChange(const FontChoice& from, const FontChoice& to, bool all,
-                  std::vector<std::uint8_t>* bytes) {
+void appendChange(const FontChoice& from, const FontChoice& to, std::vector<std::uint8_t>* bytes) {
     auto add = [bytes](std::initializer_list<std::uint8_t> command) {
         for (std::uint8_t byte : command) bytes->push_back(byte);
     };
-    if (all || from.proportional != to.proportional) {
+    if (from.proportional != to.proportional) {
         add({kEsc, 'p', static_cast<std::uint8_t>(to.proportional ? 1 : 0)});
     }
-    if (!to.proportional && (all || from.proportional || from.pitch != to.pitch)) {
+    if (!to.proportional && (from.proportional || from.pitch != to.pitch)) {
         add({kEsc, pitchCommand(to.pitch)});
     }
-    const bool wasCondensed = !all && condensed(from);
-    if (all || wasCondensed != condensed(to)) add({condensed(to) ? kCondensedOn : kCondensedOff});
-    if (all || from.bold != to.bold) add({kEsc, static_cast<std::uint8_t>(to.bold ? 'E' : 'F')});
-    if (all || from.italic != to.italic) {
+    if (condensed(from) != condensed(to)) add({condensed(to) ? kCondensedOn : kCondensedOff});
+    if (from.bold != to.bold) add({kEsc, static_cast<std::uint8_t>(to.bold ? 'E' : 'F')});
+    if (from.italic != to.italic) {
         add({kEsc, static_cast<std::uint8_t>(to.italic ? '4' : '5')});
     }
-    if (all || from.doubleWidth != to.doubleWidth) {
+    if (from.doubleWidth != to.doubleWidth) {
         add({kEsc, 'W', static_cast<std::uint8_t>(to.doubleWidth ? 1 : 0)});
     }
+    if (from.draft != to.draft) add({kEsc, 'x', static_cast<std::uint8_t>(to.draft ? 0 : 1)});
 }
 
 }  // namespace
@@ -99,11 +98,7 @@ double descentShare(const std::string& name) {
 void appendFontChange(const FontChoice& from, const FontChoice& to,
                       std::vector<std::uint8_t>* bytes) {
     if (from == to) return;
-    appendChange(from, to, false, bytes);
-}
-
-void appendFontSetting(const FontChoice& to, std::vector<std::uint8_t>* bytes) {
-    appendChange(to, to, true, bytes);
+    appendChange(from, to, bytes);
 }
 
 }  // namespace host

@@ -18,6 +18,9 @@ struct FontChoice {
     bool bold = false;
     bool italic = false;
     bool doubleWidth = false;
+    // Draft rather than letter quality (ESC x 0): blanks that only carry an underline print
+    // three times as fast so. Only changed on printers that have ESC x.
+    bool draft = false;
 
     bool operator==(const FontChoice&) const = default;
 };
@@ -46,7 +49,5 @@ double descentShare(const std::string& name);
 // The commands that change the printer from `from` to `to` (nothing when they are equal).
 void appendFontChange(const FontChoice& from, const FontChoice& to,
                       std::vector<std::uint8_t>* bytes);
-// The commands that set every part of `to` whatever the printer was set to.
-void appendFontSetting(const FontChoice& to, std::vector<std::uint8_t>* bytes);
 
 }  // namespace host

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <map>
 
+#include "driver/frame/host_interface.hpp"
 #include "host/job/paper_feed.hpp"
 #include "host/print/picture_rows.hpp"
 #include "host/print/printer_fonts.hpp"
+#include "host/print/rule_lines.hpp"
 #include "host/text/printer_data_block.hpp"
 #include "host/text/text_encoding.hpp"
 #include "host/text/text_setup.hpp"
@@ -25,6 +27,9 @@ constexpr std::uint32_t kColumnsPerInch = 60;  // ESC $ counts 1/60 in from the 
 constexpr std::uint32_t kGapsPerInch = 20;
 // A run may print this much wider than the page sets it and still count as fitting.
 constexpr double kWidthSlackInches = 1.0 / 60;
+// Rules at least a quarter inch long and at most 1/60 in thick print as underlined blanks.
+constexpr double kShortestRuleInches = 0.25;
+constexpr double kRulesPerInch = 60;
 // A space is about this share of its font's size.
 constexpr double kSpaceShare = 0.25;
 // The graphics leave a word's box blank and this many dots around it, for the antialiased
@@ -45,6 +50,8 @@ struct Segment {
     double size = 0;
     double proportionalInches = 0;  // measured by the module, single width
     FontChoice choice;
+    bool underlined = false;  // a rule: blanks underlined
+    bool follows = false;     // goes on where the segment before it ended (no ESC $)
 };
 
 // The segments whose head position is the same: one line the printer prints in one pass.
@@ -132,6 +139,9 @@ class TextPages::Impl {
         passOnly_ = profile_;
         passOnly_.advance = {0x0D};  // the sweep feeds the paper itself
         pitches_ = printerPitches(profile_.pins);
+        // 24-pin profiles print text in the quality of their width unit; the others have no
+        // ESC x, and everything stays in the one quality they print.
+        textDraft_ = profile_.pins < 24 || profile_.text.widthUnit != 360;
     }
 
     Result print(const image::InputFile& file, const image::Picture& page,
@@ -142,6 +152,9 @@ class TextPages::Impl {
                 char32_t* firstUnprintable);
     void chooseFonts();
     std::vector<std::uint8_t> rowBytes(const std::vector<Segment>& segments);
+    // Takes the sheet's thin rules out of its graphics into text lines of underlined blanks.
+    void addRules(std::vector<std::uint8_t>* colours, std::uint32_t width, std::uint32_t rows,
+                  std::uint32_t sheetTop);
     bool feedTo(std::int64_t position);
     bool printPass(const std::vector<std::uint8_t>& colours, std::uint32_t width,
                    std::uint32_t firstRow, std::uint32_t rows, Result* result);
@@ -163,8 +176,9 @@ class TextPages::Impl {
     Profile passOnly_;
     std::vector<int> pitches_;
     bool opened_ = false;
-    std::optional<FontChoice> font_;  // what the printer is set to, once set
-    std::int64_t position_ = 0;       // units fed on this sheet
+    FontChoice font_;            // what the printer is set to
+    bool textDraft_ = false;     // the quality text prints in
+    std::int64_t position_ = 0;  // units fed on this sheet
 
     // The page being printed.
     Rows rows_;
@@ -276,7 +290,7 @@ void TextPages::Impl::chooseFonts() {
             std::vector<FontChoice> candidates;
             for (const bool doubled : {true, false}) {
                 if (doubled && !heading) continue;
-                FontChoice base{false, 10, looks.bold, looks.italic, doubled};
+                FontChoice base{false, 10, looks.bold, looks.italic, doubled, textDraft_};
                 if (text_.proportional && !looks.monospaced) {
                     FontChoice p = base;
                     p.proportional = true;
@@ -326,23 +340,61 @@ std::vector<std::uint8_t> TextPages::Impl::rowBytes(const std::vector<Segment>& 
     const std::uint32_t mostColumns =
         std::uint32_t{profile_.width} * kColumnsPerInch / profile_.resolution[0];
     for (const Segment& segment : segments) {
-        if (!font_) {
-            appendFontSetting(segment.choice, &bytes);
-        } else {
-            appendFontChange(*font_, segment.choice, &bytes);
-        }
+        appendFontChange(font_, segment.choice, &bytes);
         font_ = segment.choice;
         const auto column = static_cast<std::uint32_t>(
             std::clamp<long>(std::lround(segment.left * kColumnsPerInch), 0, mostColumns));
-        for (std::uint8_t byte :
-             {std::uint8_t{0x1B}, std::uint8_t{'$'}, static_cast<std::uint8_t>(column & 0xFF),
-              static_cast<std::uint8_t>(column >> 8)}) {
-            bytes.push_back(byte);
+        if (!segment.follows) {
+            for (std::uint8_t byte :
+                 {std::uint8_t{0x1B}, std::uint8_t{'$'}, static_cast<std::uint8_t>(column & 0xFF),
+                  static_cast<std::uint8_t>(column >> 8)}) {
+                bytes.push_back(byte);
+            }
         }
+        if (segment.underlined) bytes.insert(bytes.end(), {0x1B, '-', 1});
         bytes.insert(bytes.end(), segment.bytes.begin(), segment.bytes.end());
+        if (segment.underlined) bytes.insert(bytes.end(), {0x1B, '-', 0});
     }
     bytes.push_back(kCarriageReturn[0]);
     return bytes;
+}
+
+void TextPages::Impl::addRules(std::vector<std::uint8_t>* colours, std::uint32_t width,
+                               std::uint32_t rows, std::uint32_t sheetTop) {
+    const double dpiX = profile_.resolution[0], dpiY = profile_.resolution[1];
+    RuleShape shape;
+    shape.leastLength = static_cast<std::uint32_t>(dpiX * kShortestRuleInches);
+    shape.mostRows = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(dpiY / kRulesPerInch));
+    shape.colour = static_cast<std::uint8_t>(halftone_.fourColour ? hostif::colour::black
+                                                                  : hostif::colour::mono);
+    const double drop = (kBaselineBelowTopPinInches + kUnderlineBelowBaselineInches) * feedPerInch_;
+    for (const RuleLine& rule : takeRuleLines(*colours, width, rows, shape)) {
+        // The underline's top on the rule's top row: a text line that high.
+        const std::int64_t head = std::max<std::int64_t>(
+            0, std::llround((sheetTop + rule.top) / dpiY * feedPerInch_ - drop));
+        const double left =
+            std::lround(rule.left / dpiX * kColumnsPerInch) / double(kColumnsPerInch);
+        // Blanks of 17.1 (7/120 in) and 20 (6/120 in) an inch make up the length in 1/120 in.
+        const long length = std::lround(((rule.right + 1) / dpiX - left) * 120);
+        long twenty = 0;
+        while (twenty < 7 && (length - 6 * twenty) % 7 != 0) ++twenty;
+        long seventeen = (length - 6 * twenty) / 7;
+        if (seventeen < 0 || (length - 6 * twenty) % 7 != 0) {
+            seventeen = 0;
+            twenty = std::lround(length / 6.0);
+        }
+        std::vector<Segment>& row = rows_[head];
+        for (const auto& [pitch, count] : {std::pair{17, seventeen}, std::pair{20, twenty}}) {
+            if (count <= 0) continue;
+            Segment blanks;
+            blanks.left = left;
+            blanks.bytes.assign(static_cast<std::size_t>(count), ' ');
+            blanks.choice = FontChoice{false, pitch, false, false, false, true};
+            blanks.underlined = true;
+            blanks.follows = !row.empty() && row.back().underlined && row.back().left == left;
+            row.push_back(std::move(blanks));
+        }
+    }
 }
 
 bool TextPages::Impl::feedTo(std::int64_t position) {
@@ -444,7 +496,11 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
             return result;
         }
         opened_ = true;
-        font_.reset();
+        // What the opening set: the profile's face and pitch in its own quality.
+        font_ = FontChoice{};
+        font_.proportional = text_.proportional;
+        font_.pitch = text_.proportional ? 10 : profile_.text.widthUnit / text_.fontWord;
+        font_.draft = textDraft_;
     }
 
     // The page rendered with the words blank: printed in mixed, measured in text.
@@ -475,8 +531,12 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
                     std::min<std::int64_t>(mask.right, std::int64_t{width} - 1));
                 for (std::size_t x = from; x <= to && to < width; ++x) row[x] = 0;
             }
+        }
+        if (setup_.render == Render::mixed) addRules(&colours, width, sheetRows, sheetTop);
+        for (std::uint32_t y = 0; y < sheetRows; ++y) {
+            const std::uint8_t* row = colours.data() + std::size_t{y} * width;
             const auto dots = static_cast<std::uint64_t>(
-                std::count_if(row.begin(), row.end(), [](std::uint8_t c) { return c != 0; }));
+                std::count_if(row, row + width, [](std::uint8_t c) { return c != 0; }));
             leftOut += dots;
             if (dots > 0) inked[y / pins] = true;
         }

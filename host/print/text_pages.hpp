@@ -38,6 +38,8 @@ std::optional<Render> renderNamed(const std::string& name);
 // Where a character's baseline lies below the head's top pin: the ascent of the 10.5 point
 // letter-quality face, 0.13 in.
 constexpr double kBaselineBelowTopPinInches = 0.13;
+// Where ESC - underlines: 1/72 in below the baseline.
+constexpr double kUnderlineBelowBaselineInches = 1.0 / 72;
 
 // Whether `profile` can print PDF text; one line naming it in `error` when not.
 bool canPrintText(const Profile& profile, std::string* error);

@@ -246,9 +246,10 @@ TEST(PrintTextRender, MixedPrintsTheTextAndTheRulesOfATableInOneSweep) {
         ASSERT_EQ(back.pages.size(), 1u);
         expectWordsInPlace(expectedWords(pdf, pages), back, feedUnit);
 
-        // The rules print as the graphics print them: every dot of the column rules and of
-        // the horizontal rules, through the text lines they cross, and no reverse feed
-        // shifted them.
+        // The rules print where the graphics print them: every dot of the column rules
+        // (bit images) and of the horizontal rules (underlined blanks) has a dot at most a
+        // row and two columns from it, through the text lines they cross; a pass or line
+        // fed the wrong way would miss by a pass.
         const preview::PagePicture& page = back.pages[0];
         const preview::PagePicture& reference = drawn.pages[0];
         const auto black = preview::Plane::Black;
@@ -264,12 +265,21 @@ TEST(PrintTextRender, MixedPrintsTheTextAndTheRulesOfATableInOneSweep) {
                                        std::abs(yi - 132) < 2 || std::abs(yi - 152) < 2;
                 if (!(onColumnRule || onRowRule) || !reference.dot(black, x, y)) continue;
                 ++ruleDots;
-                if (!page.dot(black, x, y)) ++missing;
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy) {
+                    for (int dx = -2; dx <= 2 && !near; ++dx) {
+                        near = page.dot(black, x + dx, y + dy);
+                    }
+                }
+                if (!near) ++missing;
             }
         }
         EXPECT_GT(ruleDots, 100u);
         EXPECT_EQ(missing, 0u) << "of " << ruleDots;
-        EXPECT_LE(mixed.stream.size(), graphics.stream.size());
+        // The thin rules go out as underlined blanks, the column rules as short bit images.
+        EXPECT_NE(mixed.stream.find("\x1b-\x01 "), std::string::npos);
+        EXPECT_LT(mixed.stream.size() * 5, graphics.stream.size())
+            << mixed.stream.size() << " against " << graphics.stream.size();
     }
 }
 
