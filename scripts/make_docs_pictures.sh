@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes README's pictures with pinprint itself: the test chart as a four-colour 24-pin
-# printer prints it, and a page of text, each drawn from its print stream by pinprint
-# preview.   bash scripts/make_docs_pictures.sh [BUILD]
+# printer prints it, a page of text, and the invoice of examples/invoice.ps printed in the
+# three renders, each drawn from its print stream by pinprint preview; then prints the
+# --stats figures of the invoice and of the 20-page listing of examples/listing.ps in each
+# render (Ghostscript makes the PDFs).   bash scripts/make_docs_pictures.sh [BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -17,4 +19,17 @@ trap 'rm -rf "$work"' EXIT
 "$pinprint" text examples/letter.txt --fixed-pitch -o "$work/letter.prn" 2>/dev/null
 "$pinprint" preview "$work/letter.prn" --page 1 --page-length 5in -o docs/text-page.png
 
-ls -l docs/test-chart-colour.png docs/text-page.png
+for document in invoice listing; do
+    gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -o "$work/$document.pdf" \
+        "examples/$document.ps"
+    for render in graphics text mixed; do
+        "$pinprint" print "$work/$document.pdf" --render "$render" --stats \
+            -o "$work/$document-$render.prn" 2>"$work/$document-$render.stats"
+        echo "$document, --render $render: $(tail -n 1 "$work/$document-$render.stats")"
+    done
+done
+for render in graphics text mixed; do
+    "$pinprint" preview "$work/invoice-$render.prn" --page 1 --page-length 6in \
+        -o "docs/invoice-$render.png"
+done
+ls -l docs/test-chart-colour.png docs/text-page.png docs/invoice-*.png
