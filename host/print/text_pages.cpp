@@ -268,7 +268,8 @@ void TextPages::Impl::chooseFonts() {
         host.setCurrentFont(0);
         host.setFontWord(0, text_.fontWord);
     }
-    for (auto& [head, segments] : rows_) {
+    for (auto& entry : rows_) {
+        std::vector<Segment>& segments = entry.second;
         std::sort(segments.begin(), segments.end(),
                   [](const Segment& a, const Segment& b) { return a.left < b.left; });
         if (text_.proportional) {
@@ -585,6 +586,10 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
             ended = stream_.write(feedCommands(rest));
         } else if (context_.options.formFeed) {
             ended = stream_.write(kFormFeed);
+        } else if (!stopped) {
+            // Without form feeds the next page starts below this one's last pass, as the
+            // graphics put it.
+            ended = feedTo(std::int64_t(inked.size()) * passFeed_);
         }
         if (!ended || !stream_.flush()) {
             gaveUp(&result, stream_.error());

@@ -247,9 +247,9 @@ TEST(PrintTextRender, MixedPrintsTheTextAndTheRulesOfATableInOneSweep) {
         expectWordsInPlace(expectedWords(pdf, pages), back, feedUnit);
 
         // The rules print where the graphics print them: every dot of the column rules
-        // (bit images) and of the horizontal rules (underlined blanks) has a dot at most a
-        // row and two columns from it, through the text lines they cross; a pass or line
-        // fed the wrong way would miss by a pass.
+        // (bit images) where it was, and every dot of the horizontal rules (underlined
+        // blanks) at most a row and two columns away, through the text lines they cross; a
+        // pass or line fed the wrong way would miss by a pass.
         const preview::PagePicture& page = back.pages[0];
         const preview::PagePicture& reference = drawn.pages[0];
         const auto black = preview::Plane::Black;
@@ -265,9 +265,11 @@ TEST(PrintTextRender, MixedPrintsTheTextAndTheRulesOfATableInOneSweep) {
                                        std::abs(yi - 132) < 2 || std::abs(yi - 152) < 2;
                 if (!(onColumnRule || onRowRule) || !reference.dot(black, x, y)) continue;
                 ++ruleDots;
+                // Column rules exactly; the underlines within a row and two columns.
+                const int reach = onRowRule ? 1 : 0;
                 bool near = false;
-                for (int dy = -1; dy <= 1 && !near; ++dy) {
-                    for (int dx = -2; dx <= 2 && !near; ++dx) {
+                for (int dy = -reach; dy <= reach && !near; ++dy) {
+                    for (int dx = -2 * reach; dx <= 2 * reach && !near; ++dx) {
                         near = page.dot(black, x + dx, y + dy);
                     }
                 }
@@ -379,6 +381,38 @@ TEST(PrintTextRender, TextLeavesOutTheRestWithOneWarningAPage) {
         const std::string warning =
             std::string(where) + "--render text leaves out what is not text: 2.00 square inches";
         EXPECT_NE(printed.run.err.find(warning), std::string::npos) << printed.run.err;
+    }
+}
+
+TEST(PrintTextRender, PagesEndAsTheGraphicsPagesDo) {
+    const std::string dir = scratchDirectory("render-page-ends");
+    const std::vector<PdfTextPage> pages = {linesPage({{"F1", 12, 72, 80, "First"}}),
+                                            linesPage({{"F1", 12, 72, 80, "Second"}})};
+    struct Case {
+        const char* name;
+        double pageHeight;  // points
+        const char* options;
+        int secondPicture;      // the picture "Second" is on
+        double secondBaseline;  // inches
+    };
+    for (const Case& c : {
+             Case{"form feeds", kPageHeight, "", 2, 80 / 72.0},
+             // A Letter page is 82 passes and 12 rows: the rows left over make no sheet.
+             Case{"form feeds, Letter", 792, "", 2, 80 / 72.0},
+             Case{"continuous forms", kPageHeight, "--page-length 12in", 1, 12 + 80 / 72.0},
+             Case{"no form feeds", kPageHeight, "--no-form-feed", 1, 10 + 80 / 72.0},
+         }) {
+        SCOPED_TRACE(c.name);
+        const Printed printed = printPdf(dir, "ends", textPdf(kPagePoints, c.pageHeight, pages),
+                                         std::string("--render text ") + c.options);
+        ASSERT_EQ(printed.run.exitCode, 0) << printed.run.err;
+        const std::vector<PrintedWord> words = printedWords(readBack(printed.stream, "lq-180"));
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_EQ(words[0].page, 1);
+        EXPECT_EQ(words[1].page, c.secondPicture);
+        EXPECT_NEAR(words[1].baseline, c.secondBaseline, 1.0 / 180);
+        EXPECT_EQ(std::count(printed.stream.begin(), printed.stream.end(), '\f'),
+                  c.secondPicture == 2 ? 2 : 0);
     }
 }
 
