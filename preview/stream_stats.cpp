@@ -124,9 +124,9 @@ std::optional<PrinterSpeeds> readProfileSpeeds(const std::string& path, std::str
             speeds.columnsPerSecond.clear();
             for (const auto& [density, rate] : *densities) {
                 const std::string name = field + "." + std::string(density.str());
+                const std::string digits(density.str());
                 char* end = nullptr;
-                const unsigned long dpi =
-                    std::strtoul(std::string(density.str()).c_str(), &end, 10);
+                const unsigned long dpi = std::strtoul(digits.c_str(), &end, 10);
                 double columns = 0;
                 if (*end != '\0' || dpi == 0 || dpi > 3600) {
                     *error = path + ": " + name + " must be named by a density from 1 to 3600";

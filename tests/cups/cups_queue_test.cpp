@@ -135,7 +135,7 @@ TEST_F(CupsQueue, APdfsPagesHoldTheirShapesWhereThePdfPutThem) {
 TEST_F(CupsQueue, APdfPrintsInThePrintersFontsWithTheRenderChoice) {
     const std::string pdf = folder_ + "/invoice.pdf";
     testing_support::PdfTextPage page;
-    page.drawing = "0 g 72 600 300 1 re f";
+    page.drawing = "0 g 72 600 300 1 re f 72 400 40 40 re f";  // a rule and a square
     page.lines = {{"F1", 11, 72, 72, "Invoice 4711"}, {"F1", 11, 72, 100, "Total 12.50"}};
     testing_support::writeFile(pdf, testing_support::textPdf(576, 792, {page}));
     const std::string text = printThrough("pinprint-24pin.ppd", pdf, "-o pinprintRender=Text");
@@ -145,7 +145,8 @@ TEST_F(CupsQueue, APdfPrintsInThePrintersFontsWithTheRenderChoice) {
     EXPECT_EQ(text.find("\x1b*"), std::string::npos) << "no bit images";
     const std::string mixed = printThrough("pinprint-24pin.ppd", pdf, "-o pinprintRender=Mixed");
     EXPECT_NE(mixed.find("Invoice"), std::string::npos);
-    EXPECT_NE(mixed.find("\x1b*\x27"), std::string::npos) << "the rule as a bit image";
+    EXPECT_NE(mixed.find("\x1b-\x01"), std::string::npos) << "the rule as an underline";
+    EXPECT_NE(mixed.find("\x1b*\x27"), std::string::npos) << "the square as a bit image";
     const std::string graphics = printThrough("pinprint-24pin.ppd", pdf);
     EXPECT_EQ(graphics.find("Invoice"), std::string::npos);
     EXPECT_LT(mixed.size(), graphics.size());

@@ -26,7 +26,7 @@ std::string twoPagePdf() {
     static const std::string path = [] {
         const std::string folder = testing_support::scratchDirectory("pdf-filter");
         testing_support::PdfTextPage page;
-        page.drawing = "0 g 72 500 300 1 re f";
+        page.drawing = "0 g 72 500 300 1 re f 72 300 40 40 re f";  // a rule and a square
         page.lines = {{"F1", 11, 72, 72, "Delivery note 17"}, {"F2", 11, 72, 90, "Total 3 boxes"}};
         testing_support::writeFile(folder + "/notes.pdf",
                                    testing_support::textPdf(576, 720, {page, page}));

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "host/image/pdf_document.hpp"
+#include "host/print/print_job.hpp"
 #include "preview/preview.hpp"
 #include "tests/support/cli_runner.hpp"
 #include "tests/support/text_pdf.hpp"
@@ -413,6 +414,55 @@ TEST(PrintTextRender, PagesEndAsTheGraphicsPagesDo) {
         EXPECT_NEAR(words[1].baseline, c.secondBaseline, 1.0 / 180);
         EXPECT_EQ(std::count(printed.stream.begin(), printed.stream.end(), '\f'),
                   c.secondPicture == 2 ? 2 : 0);
+    }
+}
+
+// A cancelled job (asked to stop from its `cancelAt`th question on) prints whole lines and
+// passes, the words before the stop in order, ejects the page it was on and begins no other.
+TEST(PrintTextRender, ACancelledJobEndsTheLineInProgressAndEjectsThePage) {
+    const std::string dir = scratchDirectory("render-cancel");
+    PdfTextPage page;
+    page.drawing = "0 g 72 500 300 1 re f 72 300 40 40 re f";
+    page.lines = {{"F1", 12, 72, 80, "One two"},
+                  {"F1", 12, 72, 120, "three four"},
+                  {"F1", 12, 72, 400, "five"}};
+    const std::string pdf = textPdf(kPagePoints, kPageHeight, {page, page});
+    writeFile(dir + "/two.pdf", pdf);
+    const std::vector<std::u32string> all = {U"One", U"two", U"three", U"four", U"five",
+                                             U"One", U"two", U"three", U"four", U"five"};
+    // Mixed pages stop both in their text lines and in their passes.
+    for (const host::Render render : {host::Render::mixed}) {
+        int asked = 0;
+        for (int cancelAt = 0;; ++cancelAt) {
+            SCOPED_TRACE((render == host::Render::text ? "text, stop at " : "mixed, stop at ") +
+                         std::to_string(cancelAt));
+            host::JobRunnerOptions runnerOptions;
+            runnerOptions.output = dir + "/out.prn";
+            runnerOptions.modulePath = PINPRINT_MODULE_PATH;
+            host::JobRunner runner(runnerOptions);
+            host::PrintOptions options;
+            options.files.push_back({dir + "/two.pdf", std::nullopt});
+            options.render = render;
+            asked = 0;
+            options.stopRequested = [&] { return asked++ >= cancelAt; };
+            const host::JobReport report = host::printPictures(runner, options);
+            ASSERT_EQ(report.outcome.kind, host::JobOutcome::Kind::done) << report.outcome.message;
+            const std::string stream = readFile(dir + "/out.prn");
+            const ReadBack back = readBack(stream, "lq-180");
+            ASSERT_EQ(back.error, "");
+            std::vector<std::u32string> words;
+            for (const PrintedWord& word : printedWords(back)) words.push_back(word.text);
+            ASSERT_LE(words.size(), all.size());
+            EXPECT_TRUE(std::equal(words.begin(), words.end(), all.begin()));
+            if (!report.outcome.stopped) {
+                EXPECT_EQ(words, all);
+                break;
+            }
+            // Ejected: every page that began ends with its form feed, and none is blank.
+            EXPECT_TRUE(stream.empty() || stream.back() == '\f');
+            EXPECT_EQ(back.pages.size(), std::count(stream.begin(), stream.end(), '\f'));
+            ASSERT_LT(cancelAt, 1000);
+        }
     }
 }
 
