@@ -169,6 +169,12 @@ TEST(StreamStats, PreviewAndPrintReportTheFigures) {
                                                                       << previewed.out;
         EXPECT_NE(previewed.out.find("\nall "), std::string::npos);
     }
+    // A printer that refuses sends now and then: the figures count what it took, once.
+    const auto refused = runPinprint("print " + dir + "/invoice.pdf --stats --render mixed " +
+                                     "--simulate-send-failures 0.3 -o " + dir + "/busy.prn");
+    ASSERT_EQ(refused.exitCode, 0) << refused.err;
+    const auto previewed = runPinprint("preview " + dir + "/mixed.prn --stats");
+    EXPECT_NE(refused.err.find(previewed.out), std::string::npos) << refused.err;
     // Without --stats there is still no preview without a picture.
     EXPECT_NE(runPinprint("preview " + dir + "/mixed.prn").err.find("--output is required"),
               std::string::npos);
