@@ -30,6 +30,8 @@ constexpr double kWidthSlackInches = 1.0 / 60;
 // Rules at least a quarter inch long and at most 1/60 in thick print as underlined blanks.
 constexpr double kShortestRuleInches = 0.25;
 constexpr double kRulesPerInch = 60;
+// Columns a word's end may pass a whole column by and still count as ending there.
+constexpr double kRoundingSlack = 1e-6;
 // A space is about this share of its font's size.
 constexpr double kSpaceShare = 0.25;
 // The graphics leave a word's box blank and this many dots around it, for the antialiased
@@ -50,6 +52,8 @@ struct Segment {
     double size = 0;
     double proportionalInches = 0;  // measured by the module, single width
     FontChoice choice;
+    std::size_t mask = 0;     // its box in the masks
+    bool asGraphics = false;  // fits no face of the printer: left to the graphics
     bool underlined = false;  // a rule: blanks underlined
     bool follows = false;     // goes on where the segment before it ended (no ESC $)
 };
@@ -218,6 +222,7 @@ void TextPages::Impl::layOut(const image::Picture& page, const Placement& placem
             current.size = word.fontSize;
             const double top = word.top * placement.renderDpiY / kPointsPerInch;
             const double bottom = (word.top + word.height) * placement.renderDpiY / kPointsPerInch;
+            current.mask = masks_.size();
             masks_.push_back(
                 {std::llround(firstLeft * placement.renderDpiX / kPointsPerInch) - kMaskMargin,
                  std::llround(lastRight * placement.renderDpiX / kPointsPerInch) + kMaskMargin,
@@ -324,27 +329,40 @@ void TextPages::Impl::chooseFonts() {
                 return true;
             };
             FontChoice chosen = candidates.back();
+            bool fitted = false;
             for (const FontChoice& font : candidates) {
                 if (fits(font)) {
                     chosen = font;
+                    fitted = true;
                     break;
                 }
             }
-            for (std::size_t i = start; i < end; ++i) segments[i].choice = chosen;
+            for (std::size_t i = start; i < end; ++i) {
+                segments[i].choice = chosen;
+                // Text smaller than the printer's narrowest face stays in the graphics of a
+                // mixed page, where it keeps its size; a text page prints it at 20 an inch.
+                segments[i].asGraphics = !fitted && setup_.render == Render::mixed;
+                if (segments[i].asGraphics) masks_[segments[i].mask] = Mask{0, -1, 0, -1};
+            }
             start = end;
         }
+        std::erase_if(segments, [](const Segment& s) { return s.asGraphics; });
     }
+    std::erase_if(rows_, [](const auto& row) { return row.second.empty(); });
 }
 
 std::vector<std::uint8_t> TextPages::Impl::rowBytes(const std::vector<Segment>& segments) {
     std::vector<std::uint8_t> bytes;
     const std::uint32_t mostColumns =
         std::uint32_t{profile_.width} * kColumnsPerInch / profile_.resolution[0];
+    long headColumn = 0;  // where the words so far end, in ESC $ columns
     for (const Segment& segment : segments) {
         appendFontChange(font_, segment.choice, &bytes);
         font_ = segment.choice;
-        const auto column = static_cast<std::uint32_t>(
-            std::clamp<long>(std::lround(segment.left * kColumnsPerInch), 0, mostColumns));
+        // A word of text too small for the narrowest face ends past its room: the next
+        // starts a column after it rather than printing over it.
+        const auto column = static_cast<std::uint32_t>(std::clamp<long>(
+            std::max(std::lround(segment.left * kColumnsPerInch), headColumn), 0, mostColumns));
         if (!segment.follows) {
             for (std::uint8_t byte :
                  {std::uint8_t{0x1B}, std::uint8_t{'$'}, static_cast<std::uint8_t>(column & 0xFF),
@@ -355,6 +373,16 @@ std::vector<std::uint8_t> TextPages::Impl::rowBytes(const std::vector<Segment>& 
         if (segment.underlined) bytes.insert(bytes.end(), {0x1B, '-', 1});
         bytes.insert(bytes.end(), segment.bytes.begin(), segment.bytes.end());
         if (segment.underlined) bytes.insert(bytes.end(), {0x1B, '-', 0});
+        const double printed =
+            segment.choice.proportional
+                ? segment.proportionalInches * (segment.choice.doubleWidth ? 2 : 1)
+                : double(segment.glyphEnds.size()) * fixedCharacterInches(segment.choice);
+        headColumn =
+            segment.follows || segment.underlined
+                ? headColumn
+                : long(std::ceil((column / double(kColumnsPerInch) + printed) * kColumnsPerInch -
+                                 kRoundingSlack)) +
+                      1;
     }
     bytes.push_back(kCarriageReturn[0]);
     return bytes;

@@ -177,7 +177,7 @@ const std::vector<PdfTextPage> kLetter = {linesPage({
     {"F3", 11, 72, 130, "Item        Quantity"},
     {"F4", 10, 72, 160, "Courier lines keep their pitch"},
     {"F5", 10, 300, 160, "italic words"},
-    {"F1", 7, 72, 700, "small print at the foot of the page"},
+    {"F1", 8, 72, 700, "small print at the foot of the page"},
 })};
 
 TEST(PrintTextRender, EveryWordPrintsInTheFontsAtItsPlace) {
@@ -200,6 +200,15 @@ TEST(PrintTextRender, EveryWordPrintsInTheFontsAtItsPlace) {
         ASSERT_EQ(back.error, "");
         EXPECT_EQ(back.pages.size(), 1u);
         expectWordsInPlace(expected, back, c.feedUnit);
+        // Each run's face keeps its words within their room: none reaches into the next.
+        for (std::size_t i = 1; i < back.characters.size(); ++i) {
+            const auto& before = back.characters[i - 1];
+            const auto& now = back.characters[i];
+            if (now.page != before.page || now.baseline != before.baseline) continue;
+            EXPECT_GE(now.x, before.x + before.advance)
+                << "character " << i << " prints over the one before it: " << narrow({before.code})
+                << narrow({now.code});
+        }
         int looked = 0;
         for (const PrintedWord& word : printedWords(back)) {
             if (word.text == U"Delivery") {
@@ -343,6 +352,36 @@ TEST(PrintTextRender, ACharacterNoSetHoldsIsAQuestionMarkInTextAndGraphicsInMixe
         }
     }
     EXPECT_GT(dots, 20u);
+}
+
+TEST(PrintTextRender, TextSmallerThanTheNarrowestFaceStaysLegible) {
+    const std::string dir = scratchDirectory("render-tiny");
+    const std::vector<PdfTextPage> pages = {
+        linesPage({{"F1", 12, 72, 80, "Normal words"}, {"F1", 5, 72, 120, "tiny print here"}})};
+    const std::string pdf = textPdf(kPagePoints, kPageHeight, pages);
+    // Text prints it at 20 an inch, each word after the one before rather than over it.
+    const Printed text = printPdf(dir, "text", pdf, "--render text");
+    ASSERT_EQ(text.run.exitCode, 0) << text.run.err;
+    const ReadBack back = readBack(text.stream, "lq-180");
+    std::vector<std::u32string> words;
+    for (const PrintedWord& word : printedWords(back)) words.push_back(word.text);
+    EXPECT_EQ(words,
+              (std::vector<std::u32string>{U"Normal", U"words", U"tiny", U"print", U"here"}));
+    for (std::size_t i = 1; i < back.characters.size(); ++i) {
+        const auto& before = back.characters[i - 1];
+        if (back.characters[i].baseline == before.baseline) {
+            EXPECT_GE(back.characters[i].x, before.x + before.advance);
+        }
+    }
+    // Mixed leaves it in the graphics, at its own size.
+    const Printed mixed = printPdf(dir, "mixed", pdf, "--render mixed");
+    ASSERT_EQ(mixed.run.exitCode, 0) << mixed.run.err;
+    words.clear();
+    for (const PrintedWord& word : printedWords(readBack(mixed.stream, "lq-180"))) {
+        words.push_back(word.text);
+    }
+    EXPECT_EQ(words, (std::vector<std::u32string>{U"Normal", U"words"}));
+    EXPECT_TRUE(holdsBitImage(mixed.stream));
 }
 
 TEST(PrintTextRender, APageWithoutTextPrintsAsGraphicsWithAWarning) {
