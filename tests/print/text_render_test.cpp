@@ -500,6 +500,9 @@ TEST(PrintTextRender, ACancelledJobEndsTheLineInProgressAndEjectsThePage) {
             // Ejected: every page that began ends with its form feed, and none is blank.
             EXPECT_TRUE(stream.empty() || stream.back() == '\f');
             EXPECT_EQ(back.pages.size(), std::count(stream.begin(), stream.end(), '\f'));
+            for (const preview::PagePicture& picture : back.pages) {
+                EXPECT_TRUE(picture.inked(preview::Plane::Black)) << "a blank sheet ejected";
+            }
             ASSERT_LT(cancelAt, 1000);
         }
     }
