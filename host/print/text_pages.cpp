@@ -573,6 +573,7 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
         // One downward sweep: each pass that holds dots where it lies, each text line at its
         // place, in order of how far down they are; a pass goes before the lines inside it.
         position_ = 0;
+        bool printedOnSheet = false;
         const std::int64_t sheetStart = std::int64_t{sheetTop} * unitsPerRow_;
         auto line = rows_.lower_bound(sheetStart);
         const auto lineEnd = rows_.lower_bound(sheetStart + sheetUnits);
@@ -593,6 +594,7 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
                     return result;
                 }
                 ++line;
+                printedOnSheet = true;
             }
             if (!passLeft || stopAsked()) break;
             if (setup_.render != Render::mixed || !inked[pass]) continue;
@@ -605,6 +607,7 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
                            &result)) {
                 return result;
             }
+            printedOnSheet = true;
         }
         const bool stopped = stopAsked();
         bool ended = true;
@@ -612,7 +615,8 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
             const auto rest =
                 static_cast<std::uint32_t>(setup_.feeder->endPage(std::uint64_t(position_)));
             ended = stream_.write(feedCommands(rest));
-        } else if (context_.options.formFeed) {
+        } else if (context_.options.formFeed && (printedOnSheet || !stopped)) {
+            // A stop before anything printed on the sheet costs no blank sheet.
             ended = stream_.write(kFormFeed);
         } else if (!stopped) {
             // Without form feeds the next page starts below this one's last pass, as the

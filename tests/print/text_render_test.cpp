@@ -498,7 +498,7 @@ TEST(PrintTextRender, ACancelledJobEndsTheLineInProgressAndEjectsThePage) {
                 break;
             }
             // Ejected: every page that began ends with its form feed, and none is blank.
-            EXPECT_TRUE(stream.empty() || stream.back() == '\f');
+            EXPECT_TRUE(back.pages.empty() || stream.back() == '\f');
             EXPECT_EQ(back.pages.size(), std::count(stream.begin(), stream.end(), '\f'));
             for (const preview::PagePicture& picture : back.pages) {
                 EXPECT_TRUE(picture.inked(preview::Plane::Black)) << "a blank sheet ejected";
