@@ -44,9 +44,17 @@ TEST(RuleLines, TakesThinLongBlackRulesAndLeavesTheRest) {
     crossed.fill(10, 89, 5, 5);
     crossed.fill(30, 30, 0, 11);  // a column crossing it
     cases.push_back({"crossed by a column", crossed, {{10, 5}}, 11});
+    Drawing underlined;
+    underlined.fill(10, 89, 5, 5);
+    underlined.fill(10, 49, 6, 6);  // ink under half of it: the edge of something drawn
+    cases.push_back({"ink under half of it", underlined, {}, 120});
     Drawing coloured;
     coloured.fill(10, 89, 5, 5, 4);
     cases.push_back({"a cyan rule", coloured, {}, 80});
+    Drawing halfCyan;
+    halfCyan.fill(10, 49, 5, 5);
+    halfCyan.fill(50, 89, 5, 5, 4);  // only its black half is a rule
+    cases.push_back({"black, then cyan", halfCyan, {{10, 5}}, 40});
     Drawing box;
     box.fill(10, 89, 3, 8);
     box.fill(11, 88, 4, 7, 0);  // a frame: its top and bottom lines have ink beside them
