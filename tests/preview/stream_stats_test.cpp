@@ -139,6 +139,10 @@ TEST(StreamStats, ReadsAProfilesSpeedTableOverItsFamilysFigures) {
         {"[speed]\nlink_bytes_per_second = \"fast\"\n", "speed.link_bytes_per_second must be"},
         {"[speed]\ncolumns_per_second = { fast = 10 }\n",
          "speed.columns_per_second.fast must be named by a density from 1 to 3600"},
+        {"[speed]\ncolumns_per_second = { 0 = 10 }\n",
+         "speed.columns_per_second.0 must be named by a density from 1 to 3600"},
+        {"[speed]\ncolumns_per_second = { 3601 = 10 }\n",
+         "speed.columns_per_second.3601 must be named by a density from 1 to 3600"},
         {"[speed]\ncps = 3\n", "speed.cps: unknown field"},
         {"speed = 3\n", "speed must be a table"},
     };
@@ -170,10 +174,11 @@ TEST(StreamStats, PreviewAndPrintReportTheFigures) {
         EXPECT_NE(previewed.out.find("\nall "), std::string::npos);
     }
     // A printer that refuses sends now and then: the figures count what it took, once.
-    const auto refused = runPinprint("print " + dir + "/invoice.pdf --stats --render mixed " +
+    const auto refused = runPinprint("print " + dir + "/invoice.pdf --stats " +
                                      "--simulate-send-failures 0.3 -o " + dir + "/busy.prn");
     ASSERT_EQ(refused.exitCode, 0) << refused.err;
-    const auto previewed = runPinprint("preview " + dir + "/mixed.prn --stats");
+    const auto previewed = runPinprint("preview " + dir + "/graphics.prn --stats");
+    ASSERT_NE(previewed.out.find("\nall "), std::string::npos);
     EXPECT_NE(refused.err.find(previewed.out), std::string::npos) << refused.err;
     // Without --stats there is still no preview without a picture.
     EXPECT_NE(runPinprint("preview " + dir + "/mixed.prn").err.find("--output is required"),
