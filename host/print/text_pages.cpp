@@ -477,15 +477,13 @@ bool TextPages::Impl::printPass(const std::vector<std::uint8_t>& colours, std::u
         RasterPage band(canvas_, held, static_cast<std::uint16_t>(last - left + 1), rows);
         PageJobOptions options = context_.pageJobOptions();
         options.formFeed = false;
-        options.stopRequested = setup_.stopRequested;
         PageJob job(context_.host, passOnly_, options);
         const JobOutcome outcome = job.print(band);
-        // A stop ends the band cleanly; the sweep then sees it and ejects the page.
+        // A band is one pass: a stop is taken between bands, by the sweep.
         if (outcome.kind != JobOutcome::Kind::done) {
             result->outcome = outcome;
             return false;
         }
-        if (outcome.stopped) return true;
     }
     return true;
 }

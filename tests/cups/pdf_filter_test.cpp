@@ -1,6 +1,7 @@
 // pdftopinprint run as CUPS runs it: a PDF printed through pinprint print's job with the
 // profile of the queue's resolution, its pages as the PPD's pinprintRender choice says.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
@@ -81,6 +82,29 @@ TEST(PdfFilter, TheRenderChoicePicksTextOrMixed) {
         if (std::string(c.options) != "pinprintRender=Vector") {
             EXPECT_NE(run.out.find("Delivery"), std::string::npos);
         }
+    }
+}
+
+TEST(PdfFilter, ACancelledJobEjectsThePageInProgressAndPrintsNoMore) {
+    const std::string folder = testing_support::scratchDirectory("pdf-filter-cancel");
+    testing_support::PdfTextPage page;
+    page.drawing = "0.5 g 72 100 400 500 re f";  // a grey block: many passes of graphics
+    page.lines = {{"F1", 11, 72, 72, "A page"}};
+    testing_support::writeFile(folder + "/long.pdf",
+                               testing_support::textPdf(576, 720, std::vector(20, page)));
+    for (const char* render : {"pinprintRender=Graphics", "pinprintRender=Mixed"}) {
+        SCOPED_TRACE(render);
+        FilterCall call = pdfCall("pinprint-24pin.ppd", folder + "/long.pdf", render);
+        call.whileRunning = [](pid_t filter, int stream) {
+            testing_support::waitUntilTheStreamIsFull(stream);
+            ::kill(filter, SIGTERM);
+        };
+        const auto cancelled = runFilter(call);
+        EXPECT_EQ(cancelled.exitCode, 0) << cancelled.err;
+        EXPECT_NE(cancelled.err.find("INFO: cancelled"), std::string::npos) << cancelled.err;
+        ASSERT_FALSE(cancelled.out.empty());
+        EXPECT_EQ(cancelled.out.back(), '\f') << "the page in progress is ejected";
+        EXPECT_LT(std::count(cancelled.out.begin(), cancelled.out.end(), '\f'), 10);
     }
 }
 
