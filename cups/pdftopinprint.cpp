@@ -15,6 +15,7 @@
 #include "host/job/job_runner.hpp"
 #include "host/job/stop_signal.hpp"
 #include "host/print/print_job.hpp"
+#include "host/print/scaling.hpp"
 
 namespace {
 
@@ -76,11 +77,21 @@ int run(const filter::FilterArguments& arguments) {
                                        " is none of Graphics, Text and Mixed; "
                                        "the pages print as graphics");
     }
+    // CUPS's print-scaling, as pinprint print's --scaling (pdftopdf leaves the page's size
+    // as it was unless asked to fit it).
+    if (const std::string scaling = option(arguments, "print-scaling"); !scaling.empty()) {
+        if (const auto keyword = host::scalingNamed(scaling)) {
+            options.placement.scaling = *keyword;
+        } else {
+            filter::logLine("WARNING", "print-scaling " + scaling +
+                                           " is none of auto, fit, fill and none; auto prints");
+        }
+    }
     host::JobRunnerOptions runnerOptions;
     runnerOptions.profile = chooseProfile(*ppd, arguments);
     runnerOptions.output.assign(1, '-');  // standard output (g++ 12 misreads = "-" here)
     options.files.push_back({arguments.file, std::nullopt});
-    options.stopRequested = host::stopSignalled;
+    runnerOptions.stopRequested = host::stopSignalled;
     int pagesReported = 0;
     options.progress = [&pagesReported](const host::PrintProgress& now) {
         // A page is done when the next one begins, or when the job ends.

@@ -184,7 +184,7 @@ JobOutcome PrintRun::printInText(const image::InputFile& file, const image::Pict
     if (!textPages_) {
         const TextPagesSetup setup{options_.render, geometry_.rowsPerPage,
                                    feeder_ ? &*feeder_ : nullptr, options_.pdfSliceRows,
-                                   options_.stopRequested};
+                                   context_.options.stopRequested};
         textPages_ = std::make_unique<TextPages>(context_, canvas_, halftone_, setup);
     }
     TextPages::Result result = textPages_->print(file, page, placement);

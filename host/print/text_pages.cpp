@@ -199,6 +199,17 @@ void TextPages::Impl::layOut(const image::Picture& page, const Placement& placem
     // Points of the page to inches and rows on paper, as the graphics are placed.
     const double inchesPerPointX = placement.renderDpiX / printerDpiX / kPointsPerInch;
     const double inchesPerPointY = placement.renderDpiY / printerDpiY / kPointsPerInch;
+    // What a fill cuts off the page's left and top: positions count from what is printed.
+    const double cropLeftInches = placement.cropLeft / printerDpiX;
+    const double cropTopInches = placement.cropTop / printerDpiY;
+    auto dotOf = [&](double points) {
+        return std::llround(points * placement.renderDpiX / kPointsPerInch) -
+               std::int64_t{placement.cropLeft};
+    };
+    auto rowOf = [&](double points) {
+        return std::llround(points * placement.renderDpiY / kPointsPerInch) -
+               std::int64_t{placement.cropTop};
+    };
     const double drop = kBaselineBelowTopPinInches * feedPerInch_;
     const bool mixed = setup_.render == Render::mixed;
     std::map<long, std::size_t> sizes;  // characters in each size, in half points
@@ -208,7 +219,7 @@ void TextPages::Impl::layOut(const image::Picture& page, const Placement& placem
         const double baseline =
             word.top + word.height - descentShare(word.fontName) * word.fontSize;
         const std::int64_t head = std::max<std::int64_t>(
-            0, std::llround(baseline * inchesPerPointY * feedPerInch_ - drop));
+            0, std::llround((baseline * inchesPerPointY - cropTopInches) * feedPerInch_ - drop));
         const bool boxes = word.glyphLefts.size() == word.text.size();
         sizes[std::lround(word.fontSize * 2)] += word.text.size();
 
@@ -216,17 +227,21 @@ void TextPages::Impl::layOut(const image::Picture& page, const Placement& placem
         double firstLeft = 0, lastRight = 0;
         auto close = [&] {
             if (current.glyphEnds.empty()) return;
-            current.left = firstLeft * inchesPerPointX;
+            current.left = firstLeft * inchesPerPointX - cropLeftInches;
             current.width = (lastRight - firstLeft) * inchesPerPointX;
             current.font = word.fontName;
             current.size = word.fontSize;
-            const double top = word.top * placement.renderDpiY / kPointsPerInch;
-            const double bottom = (word.top + word.height) * placement.renderDpiY / kPointsPerInch;
+            // What a fill cuts off the paper is not printed.
+            if (dotOf(lastRight) < 0 || dotOf(firstLeft) >= std::int64_t{placement.width} ||
+                rowOf(word.top + word.height) < 0 ||
+                rowOf(word.top) >= std::int64_t{placement.height}) {
+                current = Segment{};
+                return;
+            }
             current.mask = masks_.size();
-            masks_.push_back(
-                {std::llround(firstLeft * placement.renderDpiX / kPointsPerInch) - kMaskMargin,
-                 std::llround(lastRight * placement.renderDpiX / kPointsPerInch) + kMaskMargin,
-                 std::llround(top) - kMaskMargin, std::llround(bottom) + kMaskMargin});
+            masks_.push_back({dotOf(firstLeft) - kMaskMargin, dotOf(lastRight) + kMaskMargin,
+                              rowOf(word.top) - kMaskMargin,
+                              rowOf(word.top + word.height) + kMaskMargin});
             rows_[head].push_back(std::move(current));
             current = Segment{};
         };

@@ -24,7 +24,7 @@
 #include "host/image/colour_separation.hpp"
 #include "host/image/input_file.hpp"
 #include "host/job/job_runner.hpp"
-#include "host/print/page_length.hpp"
+#include "host/job/page_length.hpp"
 #include "host/print/placement.hpp"
 #include "host/raster/raster_page.hpp"
 

@@ -46,6 +46,28 @@ TEST(PdfFilter, GraphicsPrintsAsPinprintPrintDoes) {
     EXPECT_NE(run.err.find("PAGE: 1 1\nPAGE: 2 1\n"), std::string::npos) << run.err;
 }
 
+TEST(PdfFilter, PrintScalingSizesThePagesAsScalingDoes) {
+    const std::string folder = testing_support::scratchDirectory("pdf-filter-scaling");
+    testing_support::PdfTextPage page;
+    page.drawing = "0 g 36 36 72 72 re f";
+    testing_support::writeFile(folder + "/small.pdf",
+                               testing_support::textPdf(288, 360, {page}));  // 4 x 5 in
+    const auto fitted =
+        runFilter(pdfCall("pinprint-24pin.ppd", folder + "/small.pdf", "print-scaling=fit"));
+    ASSERT_EQ(fitted.exitCode, 0) << fitted.err;
+    const auto printed =
+        testing_support::runPinprint("print " + folder + "/small.pdf --scaling fit -o -");
+    EXPECT_EQ(fitted.out, printed.out);
+    const auto own = runFilter(pdfCall("pinprint-24pin.ppd", folder + "/small.pdf", ""));
+    EXPECT_NE(own.out, fitted.out);
+    const auto unknown =
+        runFilter(pdfCall("pinprint-24pin.ppd", folder + "/small.pdf", "print-scaling=huge"));
+    EXPECT_EQ(unknown.out, own.out);
+    EXPECT_NE(unknown.err.find("WARNING: print-scaling huge is none of auto, fit, fill and none"),
+              std::string::npos)
+        << unknown.err;
+}
+
 TEST(PdfFilter, TheProfileIsThatOfTheQueuesResolutionAndColourMode) {
     struct Case {
         const char* ppd;

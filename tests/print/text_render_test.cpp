@@ -437,8 +437,10 @@ TEST(PrintTextRender, PagesEndAsTheGraphicsPagesDo) {
     };
     for (const Case& c : {
              Case{"form feeds", kPageHeight, "", 2, 80 / 72.0},
-             // A Letter page is 82 passes and 12 rows: the rows left over make no sheet.
-             Case{"form feeds, Letter", 792, "", 2, 80 / 72.0},
+             // A Letter page is 82 passes and 12 rows: as its own size, the rows left over
+             // make no sheet of their own; scaled to the sheet, its text follows the graphics.
+             Case{"a Letter page at its own size", 792, "--scaling none", 2, 80 / 72.0},
+             Case{"a Letter page fitted", 792, "--scaling auto", 2, 80 / 72.0 * 1968 / 1980},
              Case{"continuous forms", kPageHeight, "--page-length 12in", 1, 12 + 80 / 72.0},
              Case{"no form feeds", kPageHeight, "--no-form-feed", 1, 10 + 80 / 72.0},
          }) {
@@ -478,12 +480,12 @@ TEST(PrintTextRender, ACancelledJobEndsTheLineInProgressAndEjectsThePage) {
             host::JobRunnerOptions runnerOptions;
             runnerOptions.output = dir + "/out.prn";
             runnerOptions.modulePath = PINPRINT_MODULE_PATH;
+            asked = 0;
+            runnerOptions.stopRequested = [&] { return asked++ >= cancelAt; };
             host::JobRunner runner(runnerOptions);
             host::PrintOptions options;
             options.files.push_back({dir + "/two.pdf", std::nullopt});
             options.render = render;
-            asked = 0;
-            options.stopRequested = [&] { return asked++ >= cancelAt; };
             const host::JobReport report = host::printPictures(runner, options);
             ASSERT_EQ(report.outcome.kind, host::JobOutcome::Kind::done) << report.outcome.message;
             const std::string stream = readFile(dir + "/out.prn");
