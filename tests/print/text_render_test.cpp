@@ -510,6 +510,68 @@ TEST(PrintTextRender, ACancelledJobEndsTheLineInProgressAndEjectsThePage) {
     }
 }
 
+// Text goes where --scaling puts the page, crop and all: a word between two boxes the page
+// draws beside it lands between them, its baseline on the lower edge of the first.
+TEST(PrintTextRender, TextFollowsTheScalingOfThePage) {
+    const std::string dir = scratchDirectory("render-scaling");
+    // 4 x 11 in: filling the sheet crops it top and bottom; 8 x 4 in: left and right.
+    PdfTextPage tall;
+    tall.drawing = "0 g 60 392 35 10 re f 105 352 55 10 re f";
+    tall.lines = {{"F1", 12, 100, 400, "HELLO"}};
+    PdfTextPage wide;
+    wide.drawing = "0 g 220 138 35 10 re f 265 98 55 10 re f";
+    wide.lines = {{"F1", 12, 260, 150, "HELLO"}, {"F1", 12, 20, 150, "GONE"}};  // cut off
+    struct Case {
+        const char* name;
+        std::string pdf;
+        const char* scaling;
+    };
+    for (const Case& c : {Case{"tall, auto", textPdf(288, 792, {tall}), "auto"},
+                          Case{"tall, fill", textPdf(288, 792, {tall}), "fill"},
+                          Case{"tall, fit", textPdf(288, 792, {tall}), "fit"},
+                          Case{"wide, fill", textPdf(576, 288, {wide}), "fill"}}) {
+        SCOPED_TRACE(c.name);
+        const Printed printed =
+            printPdf(dir, "scaled", c.pdf, std::string("--render mixed --scaling ") + c.scaling);
+        ASSERT_EQ(printed.run.exitCode, 0) << printed.run.err;
+        const ReadBack back = readBack(printed.stream, "lq-180");
+        ASSERT_EQ(back.pages.size(), 1u);
+        const std::vector<PrintedWord> words = printedWords(back);
+        ASSERT_EQ(words.size(), 1u);
+        const preview::PagePicture& picture = back.pages[0];
+        const auto black = preview::Plane::Black;
+        // The first box: its first row, the column it ends at, and the row it ends at.
+        std::uint32_t top = 0, x = 0;
+        while (top < picture.height() && !picture.row(black, top)[0] &&
+               std::none_of(picture.row(black, top), picture.row(black, top) + picture.rowBytes(),
+                            [](std::uint8_t b) { return b != 0; })) {
+            ++top;
+        }
+        ASSERT_LT(top, picture.height());
+        while (x < picture.width() && !picture.dot(black, x, top + 1)) ++x;
+        const std::uint32_t left = x;
+        while (picture.dot(black, x + 1, top + 1)) ++x;
+        const std::uint32_t firstRight = x;
+        std::uint32_t bottom = top + 1;
+        while (picture.dot(black, left, bottom + 1)) ++bottom;
+        // The second box, lower down: its left edge.
+        std::uint32_t y = bottom + 1;
+        std::uint32_t secondLeft = picture.width();
+        for (; y < picture.height() && secondLeft == picture.width(); ++y) {
+            for (std::uint32_t c = firstRight + 1; c < picture.width(); ++c) {
+                if (picture.dot(black, c, y)) {
+                    secondLeft = std::min(secondLeft, c);
+                    break;
+                }
+            }
+        }
+        ASSERT_LT(secondLeft, picture.width());
+        const double expectedLeft = (firstRight + 1 + secondLeft) / 2.0 / 180;
+        EXPECT_NEAR(words[0].left, expectedLeft, 1.0 / 60 + 1.0 / 180);
+        EXPECT_NEAR(words[0].baseline, (bottom + 1) / 180.0, 2.0 / 180);
+    }
+}
+
 TEST(PrintTextRender, RefusesAnUnknownRender) {
     const auto run = runPinprint("print x.pdf --render vector -o /dev/null");
     EXPECT_EQ(run.exitCode, 2);
