@@ -183,8 +183,10 @@ JobOutcome PrintRun::printInText(const image::InputFile& file, const image::Pict
                                  const Placement& placement) {
     if (!textPages_) {
         const TextPagesSetup setup{options_.render, geometry_.rowsPerPage,
-                                   feeder_ ? &*feeder_ : nullptr, options_.pdfSliceRows,
-                                   context_.options.stopRequested};
+                                   feeder_ ? &*feeder_ : nullptr, options_.pdfSliceBytes, [this] {
+                                       return stopAsked() || (context_.options.stopRequested &&
+                                                              context_.options.stopRequested());
+                                   }};
         textPages_ = std::make_unique<TextPages>(context_, canvas_, halftone_, setup);
     }
     TextPages::Result result = textPages_->print(file, page, placement);

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "host/image/colour_separation.hpp"
+#include "host/image/image_limits.hpp"
 #include "host/image/input_file.hpp"
 #include "host/job/job_runner.hpp"
 #include "host/job/page_length.hpp"
@@ -48,7 +49,7 @@ struct TextPagesSetup {
     Render render = Render::text;
     std::uint32_t rowsPerSheet = 0;  // whole passes a sheet holds
     FormFeeder* feeder = nullptr;    // continuous forms; else form feeds (or none)
-    std::uint32_t pdfSliceRows = 512;
+    std::uint64_t pdfSliceBytes = image::kMaxPdfSliceBytes;  // pixels rendered at a time
     std::function<bool()> stopRequested;  // a cancelled job: asked between lines and passes
 };
 
