@@ -290,6 +290,11 @@ TEST(PrintTextRender, MixedPrintsTheTextAndTheRulesOfATableInOneSweep) {
         EXPECT_EQ(missing, 0u) << "of " << ruleDots;
         // The thin rules go out as underlined blanks, the column rules as short bit images.
         EXPECT_NE(mixed.stream.find("\x1b-\x01 "), std::string::npos);
+        // In draft where the printer has ESC x (24 pins), three times as fast as letter
+        // quality; 9-pin printers get no ESC x at all.
+        const bool nine = std::string(profile) == "fx-120";
+        EXPECT_EQ(mixed.stream.find(std::string("\x1bx\x00", 3)) != std::string::npos, !nine);
+        EXPECT_EQ(mixed.stream.find("\x1bx") != std::string::npos, !nine);
         EXPECT_LT(mixed.stream.size() * 5, graphics.stream.size())
             << mixed.stream.size() << " against " << graphics.stream.size();
     }
