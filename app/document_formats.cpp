@@ -32,6 +32,11 @@ std::vector<std::string> printArguments(pappl_job_t* job) {
         const int count = std::clamp(ippGetInteger(copies, 0), 1, kMaxCopies);
         arguments.insert(arguments.end(), {"--copies", std::to_string(count)});
     }
+    // Draft prints a PDF's text in the printer's own fonts and the rest as graphics.
+    if (ipp_attribute_t* quality = papplJobGetAttribute(job, "print-quality");
+        quality != nullptr && ippGetInteger(quality, 0) == IPP_QUALITY_DRAFT) {
+        arguments.insert(arguments.end(), {"--render", "mixed"});
+    }
     return arguments;
 }
 

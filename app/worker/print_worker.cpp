@@ -16,6 +16,7 @@ host::JobReport runPrintJob(const std::string& profile, int inputFd, const Print
         options.files.push_back({"the job's document", std::nullopt, inputFd});
     }
     options.pdfPages = request.pages;
+    options.render = request.render;
     options.stopRequested = request.stopRequested ? request.stopRequested : host::stopSignalled;
     return host::printPictures(runner, options);
 }

@@ -7,6 +7,7 @@
 
 #include "host/image/page_ranges.hpp"
 #include "host/job/job_runner.hpp"
+#include "host/print/text_pages.hpp"
 
 namespace app {
 
@@ -29,6 +30,7 @@ host::JobReport runTextJob(const std::string& profile, int inputFd);
 struct PrintRequest {
     image::PageRanges pages;  // of a PDF
     int copies = 1;
+    host::Render render = host::Render::graphics;  // of a PDF's pages
     // Asked between passes and pages; SIGTERM by default.
     std::function<bool()> stopRequested;
 };
