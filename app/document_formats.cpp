@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/document_kind.hpp"
 #include "app/worker_protocol.hpp"
 #include "app/worker_run.hpp"
+#include "host/print/scaling.hpp"
 
 namespace app {
 
@@ -31,6 +33,14 @@ std::vector<std::string> printArguments(pappl_job_t* job) {
     if (ipp_attribute_t* copies = papplJobGetAttribute(job, "copies")) {
         const int count = std::clamp(ippGetInteger(copies, 0), 1, kMaxCopies);
         arguments.insert(arguments.end(), {"--copies", std::to_string(count)});
+    }
+    // print-scaling sizes a page to the paper as pinprint print's --scaling does; IPP's
+    // auto-fit (shrink what does not fit, keep what does) is what pinprint calls auto.
+    if (ipp_attribute_t* scaling = papplJobGetAttribute(job, "print-scaling")) {
+        if (const char* keyword = ippGetString(scaling, 0, nullptr)) {
+            const std::string named = std::strcmp(keyword, "auto-fit") == 0 ? "auto" : keyword;
+            if (host::scalingNamed(named)) arguments.insert(arguments.end(), {"--scaling", named});
+        }
     }
     // Draft prints a PDF's text in the printer's own fonts and the rest as graphics.
     if (ipp_attribute_t* quality = papplJobGetAttribute(job, "print-quality");

@@ -17,6 +17,7 @@ host::JobReport runPrintJob(const std::string& profile, int inputFd, const Print
     }
     options.pdfPages = request.pages;
     options.render = request.render;
+    options.placement.scaling = request.scaling;
     options.stopRequested = request.stopRequested ? request.stopRequested : host::stopSignalled;
     return host::printPictures(runner, options);
 }

@@ -7,6 +7,7 @@
 
 #include "host/image/page_ranges.hpp"
 #include "host/job/job_runner.hpp"
+#include "host/print/scaling.hpp"
 #include "host/print/text_pages.hpp"
 
 namespace app {
@@ -31,6 +32,7 @@ struct PrintRequest {
     image::PageRanges pages;  // of a PDF
     int copies = 1;
     host::Render render = host::Render::graphics;  // of a PDF's pages
+    host::Scaling scaling = host::Scaling::automatic;
     // Asked between passes and pages; SIGTERM by default.
     std::function<bool()> stopRequested;
 };

@@ -1,11 +1,12 @@
-// pinprint-app-worker MODE --profile NAME [--pages RANGES] [--copies N] [--render R]: one
-// printer application job in a process of its own. MODE is "raster" (raster records on
-// standard input, app/worker_protocol.hpp), "text" (UTF-8 text on standard input) or "print"
-// (a picture or PDF document, the spooled file itself as standard input, printed as
-// `pinprint print` prints it; --pages, --copies and --render apply). The printer stream goes
-// to standard output, which is made non-blocking: a printer that stalls fills the pipe, sends
-// are refused, and the job resumes exactly where it stopped. SIGTERM cancels: the page being
-// printed is finished after the pass in progress and ejected, and no further page starts.
+// pinprint-app-worker MODE --profile NAME [--pages RANGES] [--copies N] [--render R]
+// [--scaling S]: one printer application job in a process of its own. MODE is "raster"
+// (raster records on standard input, app/worker_protocol.hpp), "text" (UTF-8 text on standard
+// input) or "print" (a picture or PDF document, the spooled file itself as standard input,
+// printed as `pinprint print` prints it; --pages, --copies, --render and --scaling apply).
+// The printer stream goes to standard output, which is made non-blocking: a printer that
+// stalls fills the pipe, sends are refused, and the job resumes exactly where it stopped.
+// SIGTERM cancels: the page being printed is finished after the pass in progress and
+// ejected, and no further page starts.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,7 +23,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: pinprint-app-worker raster|text|print --profile NAME "
-                 "[--pages RANGES] [--copies N] [--render graphics|text|mixed]\n");
+                 "[--pages RANGES] [--copies N] [--render graphics|text|mixed]\n"
+                 "       [--scaling auto|fit|fill|none]\n");
     return app::kWorkerBadInput;
 }
 
@@ -45,6 +47,10 @@ int main(int argc, char* argv[]) {
                 return app::kWorkerBadInput;
             }
             request.pages = *pages;
+        } else if (option == "--scaling") {
+            const auto scaling = host::scalingNamed(value);
+            if (!scaling) return usage();
+            request.scaling = *scaling;
         } else if (option == "--render") {
             const auto render = host::renderNamed(value);
             if (!render) return usage();
