@@ -15,9 +15,11 @@
 #include "app/dnssd_presence.hpp"
 #include "app/document_formats.hpp"
 #include "app/file_device.hpp"
+#include "app/printer_lanes.hpp"
 #include "app/profile_driver.hpp"
 #include "app/raster_callbacks.hpp"
 #include "app/socket_send_buffer.hpp"
+#include "app/state_saver.hpp"
 
 namespace app {
 
@@ -88,10 +90,6 @@ std::string defaultPath(const std::string& rootPath, const std::string& userName
     return folder + "/" + userName;
 }
 
-bool saveState(pappl_system_t* system, void* stateFile) {
-    return papplSystemSaveState(system, static_cast<const char*>(stateFile));
-}
-
 }  // namespace
 
 pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
@@ -109,6 +107,18 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
     }
     // Spool, state and device files are the server's own: no one else reads a job.
     ::umask(077);
+    if (const char* value = option("document-timeout", count, options)) {
+        char* end = nullptr;
+        errno = 0;
+        const long seconds = std::strtol(value, &end, 10);
+        if (errno != 0 || *end != '\0' || seconds < 1 || seconds > 3600) {
+            std::fprintf(stderr,
+                         "%s: document-timeout: '%s' is not a number of seconds (1 to 3600)\n",
+                         kAppName, value);
+            return nullptr;
+        }
+        setDocumentTimeout(static_cast<double>(seconds));
+    }
     std::string spool;
     if (const char* value = option("spool-directory", count, options)) {
         spool = value;
@@ -168,7 +178,6 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
     const char* state = option("state-file", count, options);
     const std::string stateName = std::string(kAppName) + ".state";
     stateFile = state ? state : defaultPath("/var/lib/" + stateName, stateName);
-    papplSystemSetSaveCallback(system, saveState, stateFile.data());
     papplSystemLoadState(system, stateFile.c_str());
     if (!dnssdDaemonRunning()) {
         // Said once here, instead of an error for every registration PAPPL would try.
@@ -177,6 +186,7 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
                  "by their URI only.");
         papplSystemSetDNSSDName(system, nullptr);
     }
+    saveStateInBackground(system, stateFile);
     return system;
 }
 

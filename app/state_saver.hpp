@@ -1,0 +1,19 @@
+// Saving the server's state from a thread of its own. PAPPL asks for a save from its main
+// loop after every change (every job made is one); the save takes the system's lock and
+// then each printer's, while PAPPL's own paths, such as refusing a raster document sent to
+// a busy printer, take a printer's lock and then the system's. Saving on the thread that
+// accepts every client made that crossing stop the whole server; here a thread of its own
+// saves, once for all the requests made while it saved, and the last one at shutdown is
+// saved on the spot.
+#pragma once
+
+#include <pappl/pappl.h>
+
+#include <string>
+
+namespace app {
+
+// Makes the system save its state to `stateFile` this way.
+void saveStateInBackground(pappl_system_t* system, const std::string& stateFile);
+
+}  // namespace app
