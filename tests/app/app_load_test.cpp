@@ -57,17 +57,34 @@ int sendJob(const AppServer& server, int printer, const std::string& test) {
     return std::stoi(match[1]);
 }
 
-// Waits, within `limit`, until no printer has a job waiting or printing.
-bool waitUntilDrained(const AppServer& server, std::chrono::seconds limit) {
+// Whether any of `printers` has a job waiting or printing; true too when the server does not
+// answer within 5 s, so that a server that stopped answering fails the test in bounded time.
+bool anyActive(const AppServer& server, const std::vector<int>& printers) {
+    const std::string test = server.folder() + "/not-completed.test";
+    writeFile(test,
+              "{\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
+              " ATTR charset attributes-charset utf-8\n"
+              " ATTR naturalLanguage attributes-natural-language en\n"
+              " ATTR uri printer-uri $uri\n"
+              " ATTR keyword which-jobs not-completed\n"
+              " ATTR keyword requested-attributes job-id\n"
+              " STATUS successful-ok\n}\n");
+    for (int printer : printers) {
+        const CommandResult jobs = server.ipptool(
+            "-tv -T 5 '" + server.printerUri(printerName(printer)) + "' '" + test + "'");
+        if (jobs.exitCode != 0 || jobs.out.find("job-id (integer)") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Waits, within `limit`, until none of `printers` has a job waiting or printing.
+bool waitUntilDrained(const AppServer& server, const std::vector<int>& printers,
+                      std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    static const std::regex kActive(R"((^|\n)\d+ +(pending|processing|held) )");
     while (std::chrono::steady_clock::now() < deadline) {
-        bool active = false;
-        for (int printer = 0; printer < kPrinters && !active; ++printer) {
-            active = std::regex_search(server.app("jobs -d " + printerName(printer)).out, kActive);
-        }
-        if (!active) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!anyActive(server, printers)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
 }
@@ -122,7 +139,7 @@ TEST(AppLoad, SixteenClientsAtOnceGetEveryJobPrintedOnceAsItPrintsAlone) {
                 sendJob(server, printer, printJobTest(folder, name, documentsOf[printer][d]));
             ASSERT_GT(job, 0) << server.log();
             ++sent;
-            ASSERT_TRUE(server.waitForJob(printerName(printer), job, "completed", 10))
+            ASSERT_TRUE(waitUntilDrained(server, {printer}, std::chrono::seconds(10)))
                 << name << "\n"
                 << server.log();
             alone[{printer, d}] =
@@ -163,7 +180,7 @@ TEST(AppLoad, SixteenClientsAtOnceGetEveryJobPrintedOnceAsItPrintsAlone) {
     }
     for (std::thread& client : clients) client.join();
     EXPECT_EQ(refused.load(), 0) << server.log();
-    ASSERT_TRUE(waitUntilDrained(server, std::chrono::seconds(20))) << server.log();
+    ASSERT_TRUE(waitUntilDrained(server, {0, 1, 2, 3}, std::chrono::seconds(20))) << server.log();
     sent += kClients * kJobsPerClient;
 
     for (const auto& plan : plans) {
@@ -177,7 +194,33 @@ TEST(AppLoad, SixteenClientsAtOnceGetEveryJobPrintedOnceAsItPrintsAlone) {
     }
     const std::string log = server.log();
     EXPECT_EQ(occurrences(log, "Starting print job."), static_cast<std::size_t>(sent));
-    EXPECT_EQ(server.app("status").exitCode, 0) << "the server still answers";
+    EXPECT_EQ(server
+                  .ipptool("-t -T 5 '" + server.printerUri(printerName(0)) +
+                           "' get-printer-attributes.test")
+                  .exitCode,
+              0)
+        << "the server still answers";
+
+    // The state saved meanwhile, off the main loop, counts every job made.
+    std::vector<int> made(kPrinters, static_cast<int>(kDocuments));
+    for (const auto& plan : plans)
+        for (const Planned& job : plan) ++made[job.printer];
+    const auto savedBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool saved = false;
+    while (!saved && std::chrono::steady_clock::now() < savedBy) {
+        const std::string state = readFile(folder + "/state");
+        saved = true;
+        for (int printer = 0; printer < kPrinters; ++printer) {
+            const std::string section = "name=\"" + printerName(printer) + "\"";
+            const std::size_t at = state.find(section);
+            const std::string printerState =
+                at == std::string::npos ? "" : state.substr(at, state.find("</Printer>", at) - at);
+            saved = saved && printerState.find("NextJobId " + std::to_string(made[printer] + 1) +
+                                               "\n") != std::string::npos;
+        }
+        if (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(saved) << readFile(folder + "/state");
 }
 
 }  // namespace
