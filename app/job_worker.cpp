@@ -81,6 +81,9 @@ std::unique_ptr<JobWorker> JobWorker::start(const std::string& program,
     posix_spawn_file_actions_adddup2(&actions, inputFd >= 0 ? inputFd : in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    // PAPPL opens its listeners, clients' sockets, devices and spool files without
+    // close-on-exec: none of them is the worker's.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -1,6 +1,8 @@
 // The printer application's pure parts: its own option spellings, and how a PAPPL raster
 // header becomes the worker's page header.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -103,6 +105,27 @@ TEST(JobWorker, ACancelReachesAWorkerThatPrintsNothing) {
     EXPECT_TRUE(worker->cancelled());
     EXPECT_EQ(outcome.exitCode, -1) << "ended by the signal";
     EXPECT_GE(asked, 3);
+}
+
+// A descriptor the server holds without close-on-exec (PAPPL's sockets, devices and spool
+// files) is not the worker's.
+TEST(JobWorker, AWorkerInheritsNoDescriptorButItsPipes) {
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    std::string error, out;
+    auto worker = app::JobWorker::start(
+        "/bin/sh",
+        {"-c",
+         "test -e /proc/self/fd/" + std::to_string(leaked) + " && echo inherited || echo closed"},
+        [&](std::span<const std::uint8_t> bytes) {
+            out.append(bytes.begin(), bytes.end());
+            return true;
+        },
+        &error);
+    ASSERT_TRUE(worker) << error;
+    EXPECT_EQ(worker->finish().exitCode, 0);
+    ::close(leaked);
+    EXPECT_EQ(out, "closed\n");
 }
 
 }  // namespace
