@@ -33,11 +33,17 @@ void dropWorkerJob(pappl_job_t* job) {
     papplJobSetData(job, nullptr);
 }
 
-// Sends one record; a worker that stopped taking input has ended the job.
-bool sendRecord(WorkerJob& state) {
+// Sends one record; a worker that stopped taking input has ended the job. PAPPL ends a job
+// whose line was refused without its end-of-job callback, so the worker's end is reported
+// here, with its one line in the job's log.
+bool sendRecord(pappl_job_t* job, pappl_device_t* device, WorkerJob& state) {
     if (state.failed) return false;
-    if (!state.worker->send(state.record)) state.failed = true;
-    return !state.failed || state.cancelled;
+    if (state.worker->send(state.record)) return true;
+    state.failed = true;
+    if (state.cancelled) return true;
+    endJobWorker(job, device, *state.worker, false, *state.tally);
+    dropWorkerJob(job);
+    return false;
 }
 
 void putWord(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -53,7 +59,7 @@ bool startJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t*
     return true;
 }
 
-bool startPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/,
+bool startPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device,
                unsigned /*page*/) {
     WorkerJob* state = workerJob(job);
     if (!state) return false;
@@ -76,10 +82,10 @@ bool startPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*
           h.cropWidth, h.resolutionX, h.resolutionY}) {
         putWord(state->record, word);
     }
-    return sendRecord(*state);
+    return sendRecord(job, device, *state);
 }
 
-bool writeLine(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/,
+bool writeLine(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* device,
                unsigned /*y*/, const unsigned char* line) {
     WorkerJob* state = workerJob(job);
     if (!state) return false;
@@ -92,10 +98,10 @@ bool writeLine(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t
     }
     state->record.assign(1, kLineTag);
     state->record.insert(state->record.end(), line, line + state->bytesPerLine);
-    return sendRecord(*state);
+    return sendRecord(job, device, *state);
 }
 
-bool endPage(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/,
+bool endPage(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* device,
              unsigned /*page*/) {
     WorkerJob* state = workerJob(job);
     if (!state) return false;
@@ -106,7 +112,7 @@ bool endPage(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* 
     }
     if (state->cancelled) return true;
     state->record.assign(1, kEndPageTag);
-    return sendRecord(*state);
+    return sendRecord(job, device, *state);
 }
 
 bool endJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* device) {

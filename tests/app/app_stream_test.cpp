@@ -4,7 +4,10 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <future>
 #include <string>
 
 #include "tests/app/app_server.hpp"
@@ -55,6 +58,30 @@ TEST(AppStream, ARasterThatStopsComingEndsItsJobAfterTheDocumentTimeout) {
     EXPECT_TRUE(server.waitForJob("lq", next, "completed", 20)) << server.log();
     ippDelete(request);
     httpClose(http);
+}
+
+// A worker killed in the middle of a raster job: the job is aborted, saying why.
+TEST(AppStream, AWorkerKilledMidJobAbortsItsJobSayingWhy) {
+    AppServer server("killed");
+    ASSERT_TRUE(server.started()) << server.log();
+    SocketPrinter printer(2000, std::chrono::milliseconds(3000));
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", printer.uri()));
+    const std::string pages = server.folder() + "/pages.pwg";
+    writePwgRaster(pages, "na_letter_8.5x11in", 180,
+                   {1530, 1980, [](std::uint32_t x, std::uint32_t y) { return (x ^ y) % 5 == 0; }},
+                   4);
+    auto submitted = std::async(std::launch::async, [&] { return server.submit("lq", pages); });
+    ASSERT_TRUE(printer.waitUntilHolding()) << server.log();
+    std::string worker;
+    runCapturingOutput("pgrep -P " + std::to_string(server.pid()) + " -f pinprint-app-worker",
+                       &worker);
+    ASSERT_FALSE(worker.empty()) << server.log();
+    ASSERT_EQ(::kill(std::stoi(worker), SIGKILL), 0);
+    submitted.get();
+    ASSERT_TRUE(server.waitForJob("lq", 1, "aborted", 30)) << server.log();
+    printer.finish();
+    EXPECT_NE(server.log().find("[Job 1] the job worker was killed by a signal"), std::string::npos)
+        << server.log();
 }
 
 TEST(AppStream, ADocumentTimeoutOutsideOneToAnHourIsRefused) {
