@@ -1,12 +1,46 @@
 #include "app/state_saver.hpp"
 
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace app {
 
 namespace {
+
+// PAPPL 1.3.1 keeps no printer's paused state in its own: the names of the paused printers
+// go to a file of ours beside it, one a line.
+std::string pausedFile(const std::string& stateFile) {
+    return stateFile + ".paused";
+}
+
+std::vector<std::string> pausedPrinters(pappl_system_t* system) {
+    std::vector<std::string> names;
+    papplSystemIteratePrinters(
+        system,
+        [](pappl_printer_t* printer, void* data) {
+            if (papplPrinterGetState(printer) == IPP_PSTATE_STOPPED) {
+                static_cast<std::vector<std::string>*>(data)->push_back(
+                    papplPrinterGetName(printer));
+            }
+        },
+        &names);
+    return names;
+}
+
+void savePaused(pappl_system_t* system, const std::string& stateFile) {
+    const std::string path = pausedFile(stateFile), staged = path + ".new";
+    {
+        std::ofstream out(staged, std::ios::trunc);
+        for (const std::string& name : pausedPrinters(system)) out << name << '\n';
+        if (!out.flush()) return;
+    }
+    std::rename(staged.c_str(), path.c_str());
+}
 
 struct Saver {
     std::string stateFile;
@@ -24,6 +58,7 @@ struct Saver {
             pending = false;
             held.unlock();
             papplSystemSaveState(system, stateFile.c_str());
+            savePaused(system, stateFile);
             held.lock();
         }
     }
@@ -48,6 +83,7 @@ bool saveCallback(pappl_system_t* system, void* /*data*/) {
         }
         gSaver.asked.notify_all();
         if (gSaver.thread.joinable()) gSaver.thread.join();
+        savePaused(system, gSaver.stateFile);
         return papplSystemSaveState(system, gSaver.stateFile.c_str());
     }
     {
@@ -58,12 +94,45 @@ bool saveCallback(pappl_system_t* system, void* /*data*/) {
     return true;
 }
 
+// Pausing and resuming a printer change nothing PAPPL saves, but are events. PAPPL calls
+// this with its own locks held: it only asks the saver's thread to save.
+void eventCallback(pappl_system_t* /*system*/, pappl_printer_t* /*printer*/, pappl_job_t* /*job*/,
+                   pappl_event_t event, void* /*data*/) {
+    if (!(event & (PAPPL_EVENT_PRINTER_STATE_CHANGED | PAPPL_EVENT_PRINTER_STOPPED))) return;
+    {
+        std::lock_guard held(gSaver.lock);
+        gSaver.pending = true;
+    }
+    gSaver.asked.notify_all();
+}
+
+void pauseSavedPrinters(pappl_system_t* system, const std::string& stateFile) {
+    std::ifstream in(pausedFile(stateFile));
+    struct Search {
+        std::string name;
+        pappl_printer_t* found = nullptr;
+    };
+    for (Search search; std::getline(in, search.name);) {
+        search.found = nullptr;
+        papplSystemIteratePrinters(
+            system,
+            [](pappl_printer_t* printer, void* data) {
+                auto* wanted = static_cast<Search*>(data);
+                if (wanted->name == papplPrinterGetName(printer)) wanted->found = printer;
+            },
+            &search);
+        if (search.found) papplPrinterPause(search.found);
+    }
+}
+
 }  // namespace
 
 void saveStateInBackground(pappl_system_t* system, const std::string& stateFile) {
+    pauseSavedPrinters(system, stateFile);
     gSaver.stateFile = stateFile;
     gSaver.thread = std::thread([system] { gSaver.run(system); });
     papplSystemSetSaveCallback(system, saveCallback, nullptr);
+    papplSystemSetEventCallback(system, eventCallback, nullptr);
 }
 
 }  // namespace app

@@ -13,7 +13,8 @@
 
 namespace app {
 
-// Makes the system save its state to `stateFile` this way.
+// Makes the system save its state to `stateFile` this way, with the printers that are
+// paused, and pauses again those that were paused when it was last saved.
 void saveStateInBackground(pappl_system_t* system, const std::string& stateFile);
 
 }  // namespace app
