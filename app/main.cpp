@@ -13,6 +13,7 @@
 #include "app/app_names.hpp"
 #include "app/command_line.hpp"
 #include "app/dnssd_presence.hpp"
+#include "app/printer_description.hpp"
 #include "app/profile_driver.hpp"
 #include "app/server_socket.hpp"
 #include "app/system_setup.hpp"
@@ -23,6 +24,8 @@ int main(int argc, char* argv[]) {
 
     std::vector<std::string> arguments =
         app::translateArguments(std::vector<std::string>(argv, argv + argc));
+    const std::string socket = app::serverSocketPath();
+    if (!app::modifyIsHonoured(arguments)) return 1;
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
@@ -30,7 +33,6 @@ int main(int argc, char* argv[]) {
     // A second server would take the socket over from the one running, and the sub-commands
     // with it: one of its own comes with SNAP_COMMON=FOLDER.
     const bool server = arguments.size() > 1 && arguments[1] == "server";
-    const std::string socket = app::serverSocketPath();
     if (server && app::serverAnswersOn(socket)) {
         std::fprintf(stderr,
                      "%s: a server already runs on %s; give this one a folder of its own "

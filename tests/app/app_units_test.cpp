@@ -11,6 +11,7 @@
 #include "app/command_line.hpp"
 #include "app/job_worker.hpp"
 #include "app/page_crop.hpp"
+#include "app/printer_description.hpp"
 
 namespace {
 
@@ -105,6 +106,29 @@ TEST(JobWorker, ACancelReachesAWorkerThatPrintsNothing) {
     EXPECT_TRUE(worker->cancelled());
     EXPECT_EQ(outcome.exitCode, -1) << "ended by the signal";
     EXPECT_GE(asked, 3);
+}
+
+// PAPPL's modify reports success for a printer's description and keeps the old one: such a
+// modify is refused before anything is sent; its job defaults and other sub-commands pass.
+TEST(ModifyArguments, APrintersDescriptionIsRefusedAndEverythingElsePasses) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool honoured;
+    };
+    const Case cases[] = {
+        {{"pinprint-app", "modify", "-d", "lq", "-o", "printer-location=Office"}, false},
+        {{"pinprint-app", "modify", "-d", "lq", "-o", "print-quality=high", "-o",
+          "printer-geo-location=geo:1,2"},
+         false},
+        {{"pinprint-app", "modify", "-d", "lq", "-o", "printer-organizational-unit=IT"}, false},
+        {{"pinprint-app", "modify", "-d", "lq", "-o", "print-quality=high"}, true},
+        {{"pinprint-app", "modify", "-d", "lq", "-o", "printer-location-x=1"}, true},
+        {{"pinprint-app", "modify", "-d", "lq", "-o"}, true},
+        {{"pinprint-app", "add", "-d", "lq", "-o", "printer-location=Office"}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::modifyIsHonoured(c.arguments), c.honoured) << c.arguments.back();
+    }
 }
 
 // A descriptor the server holds without close-on-exec (PAPPL's sockets, devices and spool
