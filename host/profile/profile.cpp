@@ -87,6 +87,8 @@ bool resolveWidthTable(FieldReader& fields, const std::filesystem::path& dir, Te
         return fields.fail("text.width_table", problem);
     }
     text->widthTable = found.string();
+    text->widthTableBytes = std::move(bytes);
+    text->widthTableRead = text->widthTable;
     return true;
 }
 

@@ -15,9 +15,14 @@ namespace host {
 
 // [text]: what the text job needs to lay out text in the printer's fonts.
 struct TextSettings {
-    std::uint16_t widthUnit = 360;    // width units per inch (two make one ESC \ move unit)
-    std::uint16_t fixedWidth = 36;    // width of every character in fixed pitch, in width units
-    std::string widthTable;           // path of the proportional width table, "" = none
+    std::uint16_t widthUnit = 360;  // width units per inch (two make one ESC \ move unit)
+    std::uint16_t fixedWidth = 36;  // width of every character in fixed pitch, in width units
+    std::string widthTable;         // path of the proportional width table, "" = none
+    // The table's bytes as read with the profile from widthTableRead: a job that has since
+    // given up the rights to the profile's folder (the printer application's worker) still
+    // has them.
+    std::vector<std::uint8_t> widthTableBytes;
+    std::string widthTableRead;
     std::uint16_t tablePosition = 0;  // T: where the table starts in the printer data
 };
 

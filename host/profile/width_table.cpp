@@ -27,16 +27,20 @@ bool readWidthTableFile(const std::string& path, std::vector<std::uint8_t>* byte
     return true;
 }
 
-bool readProfileWidthTable(const std::string& path, std::uint16_t position,
-                           std::vector<std::uint8_t>* bytes, std::string* error) {
-    if (!readWidthTableFile(path, bytes, error)) return false;
+bool widthTableHolds(const std::string& path, std::uint16_t position,
+                     const std::vector<std::uint8_t>& bytes, std::string* error) {
     const std::size_t needed = std::size_t{position} + kWidthTableEntries;
-    if (bytes->size() < needed) {
-        *error = path + ": " + std::to_string(bytes->size()) + " bytes; a width table at " +
+    if (bytes.size() < needed) {
+        *error = path + ": " + std::to_string(bytes.size()) + " bytes; a width table at " +
                  "table_position " + std::to_string(position) + " needs " + std::to_string(needed);
         return false;
     }
     return true;
+}
+
+bool readProfileWidthTable(const std::string& path, std::uint16_t position,
+                           std::vector<std::uint8_t>* bytes, std::string* error) {
+    return readWidthTableFile(path, bytes, error) && widthTableHolds(path, position, *bytes, error);
 }
 
 }  // namespace host

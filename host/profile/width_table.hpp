@@ -15,6 +15,10 @@ constexpr std::uint16_t kWidthTableEntries = 0x16E;  // indexes 0x00-0x16D from 
 bool readWidthTableFile(const std::string& path, std::vector<std::uint8_t>* bytes,
                         std::string* error);
 
+// Checks that all kWidthTableEntries widths from `position` are in `bytes`, read from `path`.
+bool widthTableHolds(const std::string& path, std::uint16_t position,
+                     const std::vector<std::uint8_t>& bytes, std::string* error);
+
 // Reads the table a profile names and checks that all kWidthTableEntries widths from
 // `position` are in it, as the text job needs them.
 bool readProfileWidthTable(const std::string& path, std::uint16_t position,

@@ -154,8 +154,13 @@ std::optional<TextSetup> makeTextSetup(const Profile& profile, bool fixedPitch, 
                      ": proportional text needs 360 (letter quality) or 240 (draft)";
             return std::nullopt;
         }
-        if (!readProfileWidthTable(text.widthTable, text.tablePosition, &setup.printerData,
-                                   error)) {
+        if (text.widthTableRead == text.widthTable && !text.widthTableBytes.empty()) {
+            setup.printerData = text.widthTableBytes;
+            if (!widthTableHolds(text.widthTable, text.tablePosition, setup.printerData, error)) {
+                return std::nullopt;
+            }
+        } else if (!readProfileWidthTable(text.widthTable, text.tablePosition, &setup.printerData,
+                                          error)) {
             return std::nullopt;
         }
         setup.fontWord = text.tablePosition;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "driver/frame/module_runtime.hpp"
 #include "host/profile/profile.hpp"
 #include "host/profile/profile_describe.hpp"
+#include "host/text/text_setup.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/profiles/profile_files.hpp"
 #include "tests/support/cli_runner.hpp"
@@ -132,3 +134,21 @@ TEST(ProfilePaths, AValueIsAPathOrABundledStem) {
 }
 
 }  // namespace
+
+// The printer application's worker gives up the rights to the profile's folder once the
+// profile is loaded: its text jobs must need nothing more from that folder.
+TEST(ProfileLoad, AWidthTableIsReadWithTheProfileAndNotNeededAgain) {
+    profile_test::ScratchFolder folder;
+    const std::string bundled = std::string(PINPRINT_SOURCE_DIR) + "/profiles/";
+    std::filesystem::copy_file(bundled + "lq-180.toml", folder.path() / "lq-180.toml");
+    std::filesystem::copy_file(bundled + "lq-roman.widths", folder.path() / "lq-roman.widths");
+    const host::Profile profile = load((folder.path() / "lq-180.toml").string());
+    std::string error;
+    const auto before = host::makeTextSetup(profile, false, &error);
+    ASSERT_TRUE(before) << error;
+    std::filesystem::remove(folder.path() / "lq-roman.widths");
+    const auto after = host::makeTextSetup(profile, false, &error);
+    ASSERT_TRUE(after) << error;
+    EXPECT_EQ(after->printerData, before->printerData);
+    EXPECT_TRUE(after->proportional);
+}
