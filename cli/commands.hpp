@@ -5,11 +5,13 @@
 
 #include <functional>
 
+#include "host/job/exit_status.hpp"
+
 namespace cli {
 
-constexpr int kExitDone = 0;
-constexpr int kExitBadInput = 2;
-constexpr int kExitPrinterGaveUp = 3;
+constexpr int kExitDone = host::kCommandExitStatuses.done;
+constexpr int kExitBadInput = host::kCommandExitStatuses.badInput;
+constexpr int kExitPrinterGaveUp = host::kCommandExitStatuses.gaveUp;
 
 class Commands {
   public:

@@ -9,6 +9,7 @@
 #include "cli/job_options.hpp"
 #include "host/print/demo_page.hpp"
 #include "host/print/print_job.hpp"
+#include "host/runtime/one_line.hpp"
 #include "preview/preview.hpp"
 
 namespace cli {
@@ -42,7 +43,7 @@ int drawPicture(const std::string& stream, const host::Profile& profile) {
         reportError(outcome.error);
         return kExitBadInput;
     }
-    std::printf("%s: the picture of what it prints\n", request.output.c_str());
+    std::printf("%s: the picture of what it prints\n", host::oneLine(request.output).c_str());
     return kExitDone;
 }
 
@@ -69,9 +70,9 @@ int runDemo(DemoOptions options) {
     const int exitCode = reportJob(host::printPictures(runner, print));
     if (exitCode != kExitDone || !toFile) return exitCode;
     std::error_code ignored;
-    std::printf("%s: %ju bytes of ESC/P for %s\n", output.c_str(),
+    std::printf("%s: %ju bytes of ESC/P for %s\n", host::oneLine(output).c_str(),
                 static_cast<std::uintmax_t>(std::filesystem::file_size(output, ignored)),
-                profile.stem.c_str());
+                host::oneLine(profile.stem).c_str());
     return options.noPicture ? kExitDone : drawPicture(output, profile);
 }
 

@@ -1,14 +1,13 @@
 #include "cli/job_options.hpp"
 
-#include <signal.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "cli/commands.hpp"
+#include "host/job/exit_status.hpp"
 #include "host/job/stop_signal.hpp"
-#include "host/runtime/one_line.hpp"
+#include "host/runtime/message_line.hpp"
 
 namespace cli {
 
@@ -88,30 +87,23 @@ bool runnerOptions(const JobOptions& options, const PageOptions& page,
 }
 
 void reportError(const std::string& message) {
-    // Written whole, NULs included, with any control byte the message quotes escaped.
-    const std::string line = "pinprint: " + host::oneLine(message) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    host::printMessageLine(stderr, "pinprint", message);
+}
+
+int reportStopped(const std::string& what) {
+    const int signal = host::stopSignalNumber();
+    reportError(std::string(host::stoppedBySignal(signal)) + ": " + what);
+    return host::commandExitStatusAfterSignal(signal);
 }
 
 int reportJob(const host::JobReport& report) {
     for (const std::string& warning : report.warnings) reportError("warning: " + warning);
-    switch (report.outcome.kind) {
-        case host::JobOutcome::Kind::done:
-            if (report.outcome.stopped && host::stopSignalled()) {
-                const int signal = host::stopSignalNumber();
-                reportError(std::string(signal == SIGINT ? "interrupted" : "terminated") +
-                            ": the job stopped after the pass in progress");
-                return 128 + signal;
-            }
-            return kExitDone;
-        case host::JobOutcome::Kind::badInput:
-            reportError(report.outcome.message);
-            return kExitBadInput;
-        case host::JobOutcome::Kind::gaveUp:
-            reportError(report.outcome.message);
-            return kExitPrinterGaveUp;
+    if (report.outcome.kind != host::JobOutcome::Kind::done) {
+        reportError(report.outcome.message);
+    } else if (report.outcome.stopped && host::stopSignalled()) {
+        return reportStopped("the job stopped after the pass in progress");
     }
-    return kExitPrinterGaveUp;
+    return host::exitStatus(host::kCommandExitStatuses, report.outcome.kind);
 }
 
 }  // namespace cli

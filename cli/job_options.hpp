@@ -44,6 +44,10 @@ bool runnerOptions(const JobOptions& options, const PageOptions& page,
 // Prints "pinprint: MESSAGE" on standard error as one line, control bytes escaped.
 void reportError(const std::string& message);
 
+// Reports a job stopped by SIGINT or SIGTERM ("interrupted: WHAT"); returns the exit code
+// a shell gives a process the signal ended.
+int reportStopped(const std::string& what);
+
 // Prints the report's warnings and its error, if any; returns the exit code.
 int reportJob(const host::JobReport& report);
 

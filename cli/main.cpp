@@ -8,7 +8,7 @@
 #include "cli/job_options.hpp"
 #include "cli/unknown_option.hpp"
 #include "host/job/stop_signal.hpp"
-#include "host/runtime/one_line.hpp"
+#include "host/runtime/message_line.hpp"
 
 namespace {
 
@@ -43,10 +43,10 @@ int main(int argc, char** argv) {
     app.failure_message([](const CLI::App* root, const CLI::Error& error) {
         if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
             if (const auto message = cli::unknownOptionMessage(*root)) {
-                return "pinprint: " + host::oneLine(*message) + "\n";
+                return host::messageLine("pinprint", *message);
             }
         }
-        return "pinprint: " + host::oneLine(error.what()) + " (see --help)\n";
+        return host::messageLine("pinprint", std::string(error.what()) + " (see --help)");
     });
     cli::Commands commands(app);
     if (unknownCommand(app, argc, argv)) return cli::kExitBadInput;

@@ -8,6 +8,7 @@
 #include "driver/frame/host_interface.hpp"
 #include "host/runtime/host.hpp"
 #include "host/runtime/module_loader.hpp"
+#include "host/runtime/one_line.hpp"
 
 namespace cli {
 
@@ -26,7 +27,7 @@ int runModule(const ModuleOptions& options) {
         reportError(error);
         return kExitBadInput;
     }
-    std::printf("module %s\n", path.c_str());
+    std::printf("module %s\n", host::oneLine(path).c_str());
     std::printf("driverInit at %04x:%04x returned %u\n",
                 platform::segmentOf(module.driverInitAddress()),
                 platform::offsetOf(module.driverInitAddress()), module.initResult());

@@ -1,12 +1,11 @@
 // pinprint preview: draw what an ESC/P stream prints, as PNG, PBM or PPM pictures.
-#include <signal.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "cli/commands.hpp"
+#include "cli/job_options.hpp"
 #include "host/job/stop_signal.hpp"
 #include "host/profile/profile.hpp"
 #include "preview/preview.hpp"
@@ -29,7 +28,7 @@ struct PreviewOptions {
 };
 
 void report(const std::string& line) {
-    std::fprintf(stderr, "pinprint: %s\n", line.c_str());
+    reportError(line);
 }
 
 // The grid of --resolution and --pins, or of the profile (a bundled name or a path), whose
@@ -108,9 +107,7 @@ int runPreview(const PreviewOptions& options) {
     }();
     for (const std::string& warning : outcome.warnings) report("warning: " + warning);
     if (outcome.stopped) {
-        report(std::string(host::stopSignalNumber() == SIGINT ? "interrupted" : "terminated") +
-               ": " + outcome.error);
-        return 128 + host::stopSignalNumber();
+        return reportStopped(outcome.error);
     }
     if (!outcome.error.empty()) {
         report(outcome.error);

@@ -10,6 +10,7 @@
 #include "cli/job_options.hpp"
 #include "host/profile/profile.hpp"
 #include "host/profile/profile_describe.hpp"
+#include "host/runtime/one_line.hpp"
 
 namespace cli {
 
@@ -41,7 +42,8 @@ int runList() {
             exitCode = kExitBadInput;
             continue;
         }
-        std::printf("%-*s %s\n", static_cast<int>(column), stem.c_str(), profile->name.c_str());
+        std::printf("%-*s %s\n", static_cast<int>(column), host::oneLine(stem).c_str(),
+                    host::oneLine(profile->name).c_str());
     }
     return exitCode;
 }

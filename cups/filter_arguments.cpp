@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/runtime/message_line.hpp"
 #include "host/runtime/number_range.hpp"
 
 namespace filter {
@@ -41,12 +42,7 @@ std::optional<FilterArguments> parseFilterArguments(int argc, char** argv) {
 }
 
 void logLine(const char* level, const std::string& message) {
-    std::string line = message;
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
-    std::fprintf(stderr, "%s: %s\n", level, line.c_str());
-    std::fflush(stderr);
+    host::printMessageLine(stderr, level, message);
 }
 
 std::optional<double> numberOption(const FilterArguments& arguments, const std::string& name) {

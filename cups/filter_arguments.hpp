@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "host/job/exit_status.hpp"
+
 namespace filter {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
+constexpr int kExitDone = host::kFilterExitStatuses.done;
+constexpr int kExitFailed = host::kFilterExitStatuses.badInput;
 
 struct FilterArguments {
     std::string jobId;
@@ -25,7 +27,7 @@ struct FilterArguments {
 // Reads argv; nothing, after an ERROR: line with the usage, when they do not fit.
 std::optional<FilterArguments> parseFilterArguments(int argc, char** argv);
 
-// "LEVEL: MESSAGE" on standard error, one line (line breaks in MESSAGE become spaces).
+// "LEVEL: MESSAGE" on standard error, one line (MESSAGE's control bytes escaped).
 void logLine(const char* level, const std::string& message);
 
 // The most copies a filter makes itself (CUPS's own default MaxCopies).

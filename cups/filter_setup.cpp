@@ -29,9 +29,12 @@ std::optional<host::PpdProfiles> readPpd(const FilterArguments& arguments) {
 
 int reportJob(const host::JobReport& report, const std::string& cancelled) {
     for (const std::string& warning : report.warnings) logLine("WARNING", warning);
-    if (report.outcome.kind != host::JobOutcome::Kind::done) return failed(report.outcome.message);
-    if (report.outcome.stopped) logLine("INFO", cancelled);
-    return kExitDone;
+    if (report.outcome.kind != host::JobOutcome::Kind::done) {
+        logLine("ERROR", report.outcome.message);
+    } else if (report.outcome.stopped) {
+        logLine("INFO", cancelled);
+    }
+    return host::exitStatus(host::kFilterExitStatuses, report.outcome.kind);
 }
 
 }  // namespace filter

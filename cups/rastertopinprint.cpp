@@ -61,10 +61,7 @@ int run(const filter::FilterArguments& arguments) {
     if (runner.prepare(&report)) {
         filter::logLine("INFO", "printing with profile " + runner.profile().stem);
         host::RasterJobReports reports;
-        reports.pageDone = [](int page) {
-            std::fprintf(stderr, "PAGE: %d 1\n", page);
-            std::fflush(stderr);
-        };
+        reports.pageDone = [](int page) { filter::logLine("PAGE", std::to_string(page) + " 1"); };
         reports.info = [](const std::string& message) { filter::logLine("INFO", message); };
         reports.warning = [](const std::string& message) { filter::logLine("WARNING", message); };
         report = runner.run([&](host::JobContext& context) {
