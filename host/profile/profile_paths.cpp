@@ -8,6 +8,7 @@
 
 #include "host/profile/profile.hpp"
 #include "host/runtime/nearest_name.hpp"
+#include "host/runtime/program_paths.hpp"
 
 namespace host {
 
@@ -25,14 +26,7 @@ std::vector<fs::path> candidateFolders() {
         return {fs::path(folder)};
     }
     std::vector<fs::path> folders;
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        // bin/pinprint, or a CUPS filter installed as lib/pinprint/rastertopinprint.
-        fs::path prefix = program.parent_path().parent_path();
-        if (program.parent_path().filename() == "pinprint") prefix = prefix.parent_path();
-        folders.push_back(prefix / "share/pinprint/profiles");
-    }
+    if (const auto prefix = programPrefix()) folders.push_back(*prefix / "share/pinprint/profiles");
     folders.push_back(fs::path(PINPRINT_PROFILE_DIR));
     return folders;
 }

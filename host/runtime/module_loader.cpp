@@ -1,13 +1,12 @@
 #include "host/runtime/module_loader.hpp"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <utility>
 
 #include "driver/frame/host_interface.hpp"
+#include "host/runtime/program_paths.hpp"
 #include "platform/little_endian.hpp"
 
 namespace host {
@@ -91,19 +90,9 @@ std::string defaultModulePath() {
     if (const char* path = std::getenv("PINPRINT_MODULE"); path != nullptr && *path != '\0') {
         return path;
     }
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return "libpinprint_driver.so";
-    std::string directory(self, static_cast<std::size_t>(length));
-    directory.erase(directory.find_last_of('/') + 1);
     // Beside the program (the build tree, the CUPS filters in lib/pinprint/), else where an
     // installed bin/pinprint has it.
-    const std::string beside = directory + "libpinprint_driver.so";
-    const std::string installed = directory + "../lib/pinprint/libpinprint_driver.so";
-    if (::access(beside.c_str(), F_OK) != 0 && ::access(installed.c_str(), F_OK) == 0) {
-        return installed;
-    }
-    return beside;
+    return besideProgram("libpinprint_driver.so");
 }
 
 }  // namespace host

@@ -33,3 +33,13 @@ PPD=$root/share/ppd/pinprint/pinprint-24pin.ppd "$stage/texttopinprint" 1 user t
     fail "texttopinprint failed: $(cat "$stage/filter.log")"
 head -c 2 "$stage/hello.prn" | od -An -tx1 | grep -q '1b 40' || fail "texttopinprint wrote no ESC @"
 grep -qF 'Hello' "$stage/hello.prn" || fail "texttopinprint lost the text"
+
+# The filter reads the profiles of its own prefix, not the source tree's: a staged profile
+# that is not TOML fails the job and names the staged file.
+printf 'not = [toml\n' >"$root/share/pinprint/profiles/lq-180.toml"
+if PPD=$root/share/ppd/pinprint/pinprint-24pin.ppd "$stage/texttopinprint" 1 user title 1 '' \
+    "$stage/hello.txt" >/dev/null 2>"$stage/filter.log"; then
+    fail "texttopinprint read a profile from outside its prefix"
+fi
+grep -qF "$root/share/pinprint/profiles/lq-180.toml" "$stage/filter.log" ||
+    fail "texttopinprint did not read the installed profile: $(cat "$stage/filter.log")"
