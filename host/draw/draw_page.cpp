@@ -67,42 +67,42 @@ void DrawPage::drawStrip(DeviceOps& ops, std::uint16_t top, std::uint16_t rows) 
     for (const DrawCommand& command : script_.commands) {
         switch (command.kind) {
             case DrawCommand::Kind::hspan:
-                if (command.b >= stripTop && command.b < stripEnd &&
-                    clip(command.a, command.c, 0, areaWidth_, &x, &width)) {
-                    ops.hspan(u16(x), command.b, u16(width), command.colour);
+                if (command.y >= stripTop && command.y < stripEnd &&
+                    clip(command.x, command.length, 0, areaWidth_, &x, &width)) {
+                    ops.hspan(u16(x), command.y, u16(width), command.colour);
                 }
                 break;
             case DrawCommand::Kind::vline:
-                if (command.a < areaWidth_ &&
-                    clip(command.b, command.c, stripTop, stripEnd, &y, &height)) {
-                    ops.vline(command.a, u16(y), u16(height), command.colour);
+                if (command.x < areaWidth_ &&
+                    clip(command.y, command.length, stripTop, stripEnd, &y, &height)) {
+                    ops.vline(command.x, u16(y), u16(height), command.colour);
                 }
                 break;
             case DrawCommand::Kind::rect:
-                if (clip(command.a, command.c, 0, areaWidth_, &x, &width) &&
-                    clip(command.b, command.d, stripTop, stripEnd, &y, &height)) {
+                if (clip(command.x, command.width, 0, areaWidth_, &x, &width) &&
+                    clip(command.y, command.height, stripTop, stripEnd, &y, &height)) {
                     ops.rect(u16(x), u16(y), u16(width), u16(height), command.colour);
                 }
                 break;
             case DrawCommand::Kind::line: {
                 // Lines go unchanged to every strip they cross: the module clips them dot
                 // by dot, so the pieces join.
-                const std::uint32_t low = std::min(command.b, command.d);
-                const std::uint32_t high = std::max(command.b, command.d);
+                const std::uint32_t low = std::min(command.y, command.endY);
+                const std::uint32_t high = std::max(command.y, command.endY);
                 if (low < stripEnd && high >= stripTop) {
-                    ops.line(command.a, command.b, command.c, command.d, command.colour);
+                    ops.line(command.x, command.y, command.endX, command.endY, command.colour);
                 }
                 break;
             }
             case DrawCommand::Kind::fill:
-                if (clip(command.a, command.c, 0, areaWidth_, &x, &width) &&
-                    clip(command.b, command.d, stripTop, stripEnd, &y, &height)) {
+                if (clip(command.x, command.width, 0, areaWidth_, &x, &width) &&
+                    clip(command.y, command.height, stripTop, stripEnd, &y, &height)) {
                     const Pattern& pattern = *command.pattern;
                     const PlacedPattern& placed = place(pattern);
                     // A fill cut at the strip's top goes on with the pattern row it would
                     // have had there.
                     const auto row = static_cast<std::uint16_t>(
-                        (command.startRow + (y - command.b)) % pattern.height);
+                        (command.startRow + (y - command.y)) % pattern.height);
                     std::uint8_t* desc =
                         host_.scratch(placed.descriptor, hostif::patternDesc::bytes);
                     platform::storeU16(desc + hostif::patternDesc::startRow, row);

@@ -54,9 +54,13 @@ class ScriptParser {
     bool coordinates(const std::vector<std::string>& words, std::size_t first, std::size_t count,
                      const char* const* names, std::uint16_t* out);
     bool colour(const std::string& word, std::uint16_t* out);
+    bool checkShape(const std::vector<std::string>& words);
     bool page(const std::vector<std::string>& words);
     bool pattern(const std::vector<std::string>& words);
     bool fill(const std::vector<std::string>& words);
+    bool span(const std::vector<std::string>& words);
+    bool rect(const std::vector<std::string>& words);
+    bool line(const std::vector<std::string>& words);
 
     const ScriptLimits& limits_;
     DrawScript script_;
@@ -132,7 +136,8 @@ bool ScriptParser::pattern(const std::vector<std::string>& words) {
 
 bool ScriptParser::fill(const std::vector<std::string>& words) {
     static const char* const names[] = {"X", "Y", "W", "H"};
-    DrawCommand command{DrawCommand::Kind::fill, 0, 0, 0, 0, 0, nullptr};
+    DrawCommand command;
+    command.kind = DrawCommand::Kind::fill;
     std::uint16_t values[4];
     if (!coordinates(words, 1, 4, names, values) || !colour(words[5], &command.colour)) {
         return false;
@@ -150,20 +155,60 @@ bool ScriptParser::fill(const std::vector<std::string>& words) {
         command.startRow = static_cast<std::uint16_t>(row);
         command.startBit = static_cast<std::uint16_t>(bit);
     }
-    command.a = values[0], command.b = values[1], command.c = values[2], command.d = values[3];
+    command.x = values[0], command.y = values[1];
+    command.width = values[2], command.height = values[3];
     script_.commands.push_back(std::move(command));
     return true;
 }
 
-bool ScriptParser::parseLine(const std::string& raw, std::size_t number, std::string* error) {
-    lineNumber_ = number;
-    error_ = error;
-    const std::string line = raw.substr(0, raw.find('#'));
-    std::istringstream stream(line);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;) words.push_back(word);
-    if (words.empty()) return true;
+bool ScriptParser::span(const std::vector<std::string>& words) {
+    static const char* const names[] = {"X", "Y", "LEN"};
+    DrawCommand command;
+    command.kind = words[0] == "hspan" ? DrawCommand::Kind::hspan : DrawCommand::Kind::vline;
+    std::uint16_t values[3];
+    if (!coordinates(words, 1, 3, names, values) || !colour(words[4], &command.colour)) {
+        return false;
+    }
+    command.x = values[0], command.y = values[1], command.length = values[2];
+    script_.commands.push_back(std::move(command));
+    return true;
+}
 
+bool ScriptParser::rect(const std::vector<std::string>& words) {
+    static const char* const names[] = {"X", "Y", "W", "H"};
+    DrawCommand command;
+    command.kind = DrawCommand::Kind::rect;
+    std::uint16_t values[4];
+    if (!coordinates(words, 1, 4, names, values) || !colour(words[5], &command.colour)) {
+        return false;
+    }
+    command.x = values[0], command.y = values[1];
+    command.width = values[2], command.height = values[3];
+    script_.commands.push_back(std::move(command));
+    return true;
+}
+
+bool ScriptParser::line(const std::vector<std::string>& words) {
+    static const char* const names[] = {"X0", "Y0", "X1", "Y1"};
+    DrawCommand command;
+    command.kind = DrawCommand::Kind::line;
+    std::uint16_t values[4];
+    if (!coordinates(words, 1, 4, names, values) || !colour(words[5], &command.colour)) {
+        return false;
+    }
+    command.x = values[0], command.y = values[1];
+    command.endX = values[2], command.endY = values[3];
+    const auto dx = command.x > command.endX ? command.x - command.endX : command.endX - command.x;
+    const auto dy = command.y > command.endY ? command.y - command.endY : command.endY - command.y;
+    if (dx > static_cast<int>(kMaxLineExtent) || dy > static_cast<int>(kMaxLineExtent)) {
+        return fail("the line's extent exceeds " + std::to_string(kMaxLineExtent) + " dots");
+    }
+    script_.commands.push_back(std::move(command));
+    return true;
+}
+
+// The command is known and has a number of arguments it takes.
+bool ScriptParser::checkShape(const std::vector<std::string>& words) {
     const CommandShape* shape = nullptr;
     for (const CommandShape& candidate : kShapes) {
         if (words[0] == candidate.name) shape = &candidate;
@@ -173,45 +218,30 @@ bool ScriptParser::parseLine(const std::string& raw, std::size_t number, std::st
     if (arguments < shape->minArguments || arguments > shape->maxArguments) {
         return fail("wrong number of arguments: " + std::string(shape->usage));
     }
-    bool ok = true;
-    if (words[0] == "page") {
-        ok = page(words);
-    } else if (words[0] == "pattern") {
-        ok = pattern(words);
-    } else if (words[0] == "fill") {
-        ok = fill(words);
-    } else {
-        static const char* const spanNames[] = {"X", "Y", "LEN"};
-        static const char* const rectNames[] = {"X", "Y", "W", "H"};
-        static const char* const lineNames[] = {"X0", "Y0", "X1", "Y1"};
-        DrawCommand command{DrawCommand::Kind::hspan, 0, 0, 0, 0, 0, nullptr};
-        std::uint16_t values[4] = {};
-        const bool isSpan = words[0] == "hspan" || words[0] == "vline";
-        const std::size_t count = isSpan ? 3 : 4;
-        const char* const* names = isSpan ? spanNames : words[0] == "rect" ? rectNames : lineNames;
-        ok = coordinates(words, 1, count, names, values) &&
-             colour(words[1 + count], &command.colour);
-        if (ok) {
-            command.kind = words[0] == "hspan"   ? DrawCommand::Kind::hspan
-                           : words[0] == "vline" ? DrawCommand::Kind::vline
-                           : words[0] == "rect"  ? DrawCommand::Kind::rect
-                                                 : DrawCommand::Kind::line;
-            command.a = values[0], command.b = values[1], command.c = values[2],
-            command.d = values[3];
-            if (command.kind == DrawCommand::Kind::line) {
-                const auto dx =
-                    command.a > command.c ? command.a - command.c : command.c - command.a;
-                const auto dy =
-                    command.b > command.d ? command.b - command.d : command.d - command.b;
-                if (dx > static_cast<int>(kMaxLineExtent) ||
-                    dy > static_cast<int>(kMaxLineExtent)) {
-                    ok = fail("the line's extent exceeds " + std::to_string(kMaxLineExtent) +
-                              " dots");
-                }
-            }
-            if (ok) script_.commands.push_back(std::move(command));
-        }
-    }
+    return true;
+}
+
+// The words of a line, up to its comment.
+std::vector<std::string> wordsOf(const std::string& raw) {
+    std::istringstream stream(raw.substr(0, raw.find('#')));
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+}
+
+bool ScriptParser::parseLine(const std::string& raw, std::size_t number, std::string* error) {
+    lineNumber_ = number;
+    error_ = error;
+    const std::vector<std::string> words = wordsOf(raw);
+    if (words.empty()) return true;
+    if (!checkShape(words)) return false;
+    const std::string& name = words[0];
+    const bool ok = name == "page"                       ? page(words)
+                    : name == "pattern"                  ? pattern(words)
+                    : name == "fill"                     ? fill(words)
+                    : name == "hspan" || name == "vline" ? span(words)
+                    : name == "rect"                     ? rect(words)
+                                                         : line(words);
     anyCommand_ = true;
     return ok;
 }

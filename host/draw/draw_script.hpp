@@ -32,9 +32,14 @@ struct Pattern {
 
 struct DrawCommand {
     enum class Kind { hspan, vline, rect, line, fill };
-    Kind kind;
-    std::uint16_t a, b, c, d;  // hspan/vline: x y len; rect/fill: x y w h; line: x0 y0 x1 y1
-    std::uint16_t colour;
+    Kind kind = Kind::hspan;
+    // The first dot: the left end of an hspan, the top of a vline, the top left corner of a
+    // rect or fill, one end of a line.
+    std::uint16_t x = 0, y = 0;
+    std::uint16_t length = 0;             // hspan, vline: dots along the span
+    std::uint16_t width = 0, height = 0;  // rect, fill
+    std::uint16_t endX = 0, endY = 0;     // line: its other end
+    std::uint16_t colour = 0;
     std::shared_ptr<const Pattern> pattern;  // fill only
     std::uint16_t startRow = 0;
     std::uint16_t startBit = 0;

@@ -30,8 +30,8 @@ TEST(DrawScript, ParsesEveryCommandWithCommentsAndNumberForms) {
     EXPECT_EQ(script->width, 800);
     EXPECT_EQ(script->height, 48);
     ASSERT_EQ(script->commands.size(), 6u);
-    EXPECT_EQ(script->commands[0].a, 10) << "leading zeros stay decimal";
-    EXPECT_EQ(script->commands[1].c, 16);
+    EXPECT_EQ(script->commands[0].x, 10) << "leading zeros stay decimal";
+    EXPECT_EQ(script->commands[1].length, 16);
     EXPECT_EQ(script->commands[3].kind, DrawCommand::Kind::line);
     EXPECT_EQ(script->commands[4].pattern->bits,
               (std::vector<std::uint8_t>{0x80, 0x40, 0x01, 0x00}));

@@ -34,27 +34,27 @@ class DotModel {
         using Kind = host::DrawCommand::Kind;
         switch (c.kind) {
             case Kind::hspan:
-                for (int i = 0; i < c.c; ++i) paint(c.a + i, c.b, c.colour);
+                for (int i = 0; i < c.length; ++i) paint(c.x + i, c.y, c.colour);
                 break;
             case Kind::vline:
-                for (int i = 0; i < c.c; ++i) paint(c.a, c.b + i, c.colour);
+                for (int i = 0; i < c.length; ++i) paint(c.x, c.y + i, c.colour);
                 break;
             case Kind::rect:
-                for (int j = 0; j < c.d; ++j)
-                    for (int i = 0; i < c.c; ++i) paint(c.a + i, c.b + j, c.colour);
+                for (int j = 0; j < c.height; ++j)
+                    for (int i = 0; i < c.width; ++i) paint(c.x + i, c.y + j, c.colour);
                 break;
             case Kind::line:
-                line(c.a, c.b, c.c, c.d, c.colour);
+                line(c.x, c.y, c.endX, c.endY, c.colour);
                 break;
             case Kind::fill: {
                 const host::Pattern& p = *c.pattern;
                 const int stride = (p.width + 7) / 8;
-                for (int j = 0; j < c.d; ++j) {
-                    for (int i = 0; i < c.c; ++i) {
+                for (int j = 0; j < c.height; ++j) {
+                    for (int i = 0; i < c.width; ++i) {
                         const int column = (c.startBit + i) % p.width;
                         const int row = (c.startRow + j) % p.height;
                         if (p.bits[row * stride + column / 8] & (0x80 >> column % 8)) {
-                            paint(c.a + i, c.b + j, c.colour);
+                            paint(c.x + i, c.y + j, c.colour);
                         }
                     }
                 }
