@@ -98,36 +98,54 @@ JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
         return fail(JobOutcome::Kind::badInput,
                     where + ": the memory budget does not hold the device record");
     }
-    const std::uint16_t opened = driver_.openDevice(options_.variant, record.handle());
-    if (opened == hostif::openResult::noMemory) {
-        return fail(JobOutcome::Kind::badInput, where + ": no memory for the font data");
-    }
-    if (opened != hostif::openResult::done) {
-        return fail(JobOutcome::Kind::badInput,
-                    profile_.path + ": the configuration was refused by the driver");
+    if (auto refused = openDevice(record.handle(), where)) {
+        return fail(JobOutcome::Kind::badInput, std::move(*refused));
     }
     struct Closer {
         DriverCalls& driver;
         ~Closer() { driver.closeDevice(); }
     } closer{driver_};
 
+    std::string why;
+    const Bands bands = allocateBands(page, record.handle(), where, &why);
+    if (bands.strips == 0) return fail(JobOutcome::Kind::badInput, why);
+    if (!retrier_.untilSent([&] { return driver_.beginGraphics(profile_.trailerByte); }, &why) ||
+        !printStrips(page, record.handle(), bands, &outcome, &why) ||
+        !endPage(outcome.stopped, &why)) {
+        return fail(JobOutcome::Kind::gaveUp, why);
+    }
+    return outcome;
+}
+
+std::optional<std::string> PageJob::openDevice(MemHandle record, const std::string& where) {
+    const std::uint16_t opened = driver_.openDevice(options_.variant, record);
+    if (opened == hostif::openResult::noMemory) return where + ": no memory for the font data";
+    if (opened != hostif::openResult::done) {
+        return profile_.path + ": the configuration was refused by the driver";
+    }
+    return std::nullopt;
+}
+
+PageJob::Bands PageJob::allocateBands(const PageSource& page, MemHandle record,
+                                      const std::string& where, std::string* error) {
     const std::uint16_t pins = driver_.pinCount();
     const std::uint16_t rowBytes = static_cast<std::uint16_t>((page.widthDots() + 7u) / 8u);
     const auto totalPasses = static_cast<std::uint16_t>((page.heightRows() + pins - 1) / pins);
     driver_.setRowBytes(rowBytes);
-    const std::uint16_t strips = driver_.allocBands(totalPasses, record.handle());
-    if (strips == 0) {
-        return fail(JobOutcome::Kind::badInput, where + ": the memory budget of " +
-                                                    std::to_string(host_.memory().budget()) +
-                                                    " bytes does not hold one pass of every plane");
+    Bands bands;
+    bands.strips = driver_.allocBands(totalPasses, record);
+    if (bands.strips == 0) {
+        *error = where + ": the memory budget of " + std::to_string(host_.memory().budget()) +
+                 " bytes does not hold one pass of every plane";
+        return bands;
     }
-    const std::uint16_t stripRows =
-        platform::loadU16(host_.resolveHandle(record.handle(), 4) + hostif::device::stripHeight);
+    bands.stripRows =
+        platform::loadU16(host_.resolveHandle(record, 4) + hostif::device::stripHeight);
+    return bands;
+}
 
-    std::string why;
-    if (!retrier_.untilSent([&] { return driver_.beginGraphics(profile_.trailerByte); }, &why)) {
-        return fail(JobOutcome::Kind::gaveUp, why);
-    }
+bool PageJob::printStrips(PageSource& page, MemHandle record, Bands bands, JobOutcome* outcome,
+                          std::string* why) {
     // While a strip is printed, a stop makes the next send fail once, so that printStrip
     // returns between sends and the strip can be ended after the pass in progress.
     StoppingSink stopping(*host_.sink(), [&] { return stopAsked(); });
@@ -136,49 +154,46 @@ JobOutcome PageJob::printPage(PageSource& page, int pageNumber) {
         Sink* sink;
         ~SinkRestorer() { host.setSink(sink); }
     } restorer{host_, host_.sink()};
-    DeviceOps ops(host_, record.handle());
-    for (std::uint16_t strip = 0; strip < strips && !outcome.stopped; ++strip) {
+    DeviceOps ops(host_, record);
+    for (std::uint16_t strip = 0; strip < bands.strips && !outcome->stopped; ++strip) {
         if (stopAsked()) {
-            outcome.stopped = true;
+            outcome->stopped = true;
             break;
         }
         driver_.setStripIndex(strip);
         driver_.clearBands();
-        page.drawStrip(ops, static_cast<std::uint16_t>(strip * stripRows), stripRows);
+        page.drawStrip(ops, static_cast<std::uint16_t>(strip * bands.stripRows), bands.stripRows);
         // A source may draw what it has when asked to stop (a raster whose lines stopped
         // coming): a strip drawn then is not printed.
         if (stopAsked()) {
-            outcome.stopped = true;
+            outcome->stopped = true;
             break;
         }
-        const bool lastStrip = strip + 1 == strips;
+        const bool lastStrip = strip + 1 == bands.strips;
         host_.setSink(lastStrip ? restorer.sink : &stopping);
         stopping.rearm();
         bool interrupted = false;
         auto attempt = [&]() -> std::uint16_t {
-            if (interrupted && !lastStrip && !outcome.stopped && stopAsked()) {
+            if (interrupted && !lastStrip && !outcome->stopped && stopAsked()) {
                 driver_.endStripEarly();
-                outcome.stopped = true;
+                outcome->stopped = true;
             }
             const std::uint16_t status = driver_.printStrip();
             interrupted = status != 0;
             return status;
         };
-        if (!retrier_.untilSent(attempt, &why)) {
-            return fail(JobOutcome::Kind::gaveUp, why);
-        }
+        if (!retrier_.untilSent(attempt, why)) return false;
         host_.setSink(restorer.sink);
     }
+    return true;
+}
+
+bool PageJob::endPage(bool stopped, std::string* why) {
     std::vector<std::uint8_t> ending;
-    if (outcome.stopped) ending = trailerCommand(profile_, options_.variant);
+    if (stopped) ending = trailerCommand(profile_, options_.variant);
     if (options_.formFeed) ending.push_back(kFormFeed);
-    if (!ending.empty()) {
-        auto send = [&] { return host_.sink()->send(ending); };
-        if (!retrier_.untilSent(send, &why)) {
-            return fail(JobOutcome::Kind::gaveUp, why);
-        }
-    }
-    return outcome;
+    if (ending.empty()) return true;
+    return retrier_.untilSent([&] { return host_.sink()->send(ending); }, why);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -51,7 +52,25 @@ class PageJob {
     Retrier& retrier() { return retrier_; }
 
   private:
+    // The strips of a page's bands, and the rows of one.
+    struct Bands {
+        std::uint16_t strips = 0;
+        std::uint16_t stripRows = 0;
+    };
+
     JobOutcome printPage(PageSource& page, int pageNumber);
+    // Opens the device on `record`; the error (bad input) when the module refused it.
+    std::optional<std::string> openDevice(MemHandle record, const std::string& where);
+    // Sizes the bands for `page` and allocates them; no strips, with `error` (bad input),
+    // when the memory budget does not hold them.
+    Bands allocateBands(const PageSource& page, MemHandle record, const std::string& where,
+                        std::string* error);
+    // Prints every strip; false, with `why`, when the printer gave up. A stop ends the page
+    // after the pass in progress and sets `outcome->stopped`.
+    bool printStrips(PageSource& page, MemHandle record, Bands bands, JobOutcome* outcome,
+                     std::string* why);
+    // Sends what ends the page: the last pass's trailer after a stop, then the form feed.
+    bool endPage(bool stopped, std::string* why);
     bool stopAsked() const;
 
     Host& host_;
