@@ -97,7 +97,7 @@ int run(const filter::FilterArguments& arguments) {
         // A page is done when the next one begins, or when the job ends.
         const int done = now.strips == 0 ? now.page : now.page - 1;
         for (; pagesReported < done; ++pagesReported) {
-            std::fprintf(stderr, "PAGE: %d 1\n", pagesReported + 1);
+            filter::logLine("PAGE", std::to_string(pagesReported + 1) + " 1");
         }
     };
     host::JobRunner runner(runnerOptions);
