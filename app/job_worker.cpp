@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "app/worker_protocol.hpp"
+#include "host/runtime/program_paths.hpp"
 
 extern char** environ;
 
@@ -43,17 +43,9 @@ std::string lastLine(const std::string& text) {
 
 std::string workerProgramPath() {
     if (const char* path = std::getenv("PINPRINT_APP_WORKER"); path && *path) return path;
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return kWorkerProgram;
     // Beside the program (the build tree), else where an installed bin/pinprint-app has it:
     // beside the module.
-    const auto beside = self.parent_path() / kWorkerProgram;
-    const auto installed = self.parent_path() / "../lib/pinprint" / kWorkerProgram;
-    if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
-        return installed.string();
-    }
-    return beside.string();
+    return host::besideProgram(kWorkerProgram);
 }
 
 std::unique_ptr<JobWorker> JobWorker::start(const std::string& program,
