@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "app/worker/privileges.hpp"
 #include "app/worker/raster_input.hpp"
 #include "app/worker/raster_pages.hpp"
@@ -9,11 +11,11 @@ namespace app {
 
 namespace {
 
-// Sends go out as they come, as small as the page job makes them: the pipe to the
-// application takes each whole or refuses it, so a printer that stalls shows as refused
-// sends, repeated for as long as the job's retries allow, and a cancelled job holds
-// nothing back to send after the printer was told to stop.
-constexpr std::size_t kWorkerOutputBuffer = 0;
+// Sends are gathered into writes of PIPE_BUF bytes, a few hundred a page rather than
+// thousands, and no more: the pipe to the application takes such a write whole or refuses
+// it, so a printer that stalls is still seen as refused sends, repeated for as long as the
+// job's retries allow, and a cancelled job holds back little.
+constexpr std::size_t kWorkerOutputBuffer = PIPE_BUF;
 
 }  // namespace
 

@@ -20,9 +20,9 @@ struct RasterJobReports {
 };
 
 // The bytes the job gathers before it passes them on in one write. A CUPS filter writes
-// through a pipe to its backend, where every write costs; 0 passes every send on as it
-// comes, for an output where what is held back when a job is cancelled must stay small
-// (the printer application's worker).
+// through a pipe to its backend, where every write costs; the printer application's worker
+// gathers less, as what it holds back when a job is cancelled still goes out. 0 passes
+// every send on as it comes.
 constexpr std::size_t kRasterOutputBuffer = 64 * 1024;
 
 // Prints the pages of `reader`, whose first page header has been read as `first`. A fault
