@@ -1,5 +1,3 @@
-#include <climits>
-
 #include "app/worker/privileges.hpp"
 #include "app/worker/raster_input.hpp"
 #include "app/worker/raster_pages.hpp"
@@ -8,16 +6,6 @@
 #include "host/job/stop_signal.hpp"
 
 namespace app {
-
-namespace {
-
-// Sends are gathered into writes of PIPE_BUF bytes, a few hundred a page rather than
-// thousands, and no more: the pipe to the application takes such a write whole or refuses
-// it, so a printer that stalls is still seen as refused sends, repeated for as long as the
-// job's retries allow, and a cancelled job holds back little.
-constexpr std::size_t kWorkerOutputBuffer = PIPE_BUF;
-
-}  // namespace
 
 host::JobReport runRasterJob(const std::string& profile, int inputFd) {
     host::JobRunner runner(workerRunnerOptions(profile));
@@ -36,8 +24,7 @@ host::JobReport runRasterJob(const std::string& profile, int inputFd) {
         std::string error;
         switch (pages.nextPage(&first, &error)) {
             case host::RasterSource::Next::page:
-                outcome = host::printRasterPages(context, pages, first, pageOptions, reports,
-                                                 kWorkerOutputBuffer);
+                outcome = host::printRasterPages(context, pages, first, pageOptions, reports);
                 break;
             case host::RasterSource::Next::end:
                 break;  // no page: nothing to print

@@ -22,13 +22,12 @@ JobOutcome badPage(int page, const std::string& message, int pagesSent) {
 }  // namespace
 
 JobOutcome printRasterPages(JobContext& context, RasterSource& reader, const RasterFormat& first,
-                            const PageJobOptions& options, const RasterJobReports& reports,
-                            std::size_t outputBuffer) {
+                            const PageJobOptions& options, const RasterJobReports& reports) {
     const Profile& profile = context.profile;
     // The job's many small sends go out in large writes; each page is passed on whole
     // before it is reported done, and so is what went out before a fault.
     Sink* const output = context.host.sink();
-    BufferedSink buffered(*output, outputBuffer);
+    BufferedSink buffered(*output);
     context.host.setSink(&buffered);
     struct Restorer {
         Host& host;
