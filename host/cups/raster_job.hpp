@@ -1,13 +1,13 @@
-// The raster job of the CUPS filter and the printer application's worker: every page of a
-// raster through the page job, each checked against the profile before a byte of it is sent, drawn
-// from its rows as they arrive, so that memory stays flat however many pages come.
+// The raster job of the CUPS filter: every page of a CUPS raster stream through the page
+// job, each checked against the profile before a byte of it is sent, drawn from its rows as
+// they arrive, so that memory stays flat however many pages come.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "host/cups/raster_format.hpp"
-#include "host/cups/raster_source.hpp"
+#include "host/cups/raster_reader.hpp"
 #include "host/job/job_runner.hpp"
 
 namespace host {
@@ -19,9 +19,9 @@ struct RasterJobReports {
 };
 
 // Prints the pages of `reader`, whose first page header has been read as `first`. A fault
-// in a later header or a page that its source calls cut short is badInput, after the pages
-// before it (and the page it cut short, blank below where it ended) went out.
-JobOutcome printRasterPages(JobContext& context, RasterSource& reader, const RasterFormat& first,
+// in a later header or a raster that ends inside a page is badInput, after the pages before
+// it (and the page it cut short, blank below where it ended) went out.
+JobOutcome printRasterPages(JobContext& context, RasterReader& reader, const RasterFormat& first,
                             const PageJobOptions& options, const RasterJobReports& reports);
 
 }  // namespace host
