@@ -21,6 +21,7 @@ enum class RasterColours {
     black,  // K: 1 bit (a set bit prints) or 8 bits (255 is full ink)
     white,  // W or sW: 1 bit (a clear bit prints) or 8 bits (0 is full ink)
     cmyk,   // chunky CMYK, 8 bits a colour
+    rgb,    // chunky sRGB, 8 bits a colour: the printer application's colour pages
 };
 
 struct RasterFormat {
@@ -31,7 +32,13 @@ struct RasterFormat {
     std::uint32_t bytesPerLine = 0;
     std::uint32_t resolution[2] = {0, 0};  // dots per inch: horizontal, vertical
 
+    // Printed in colour only: a profile without colour planes refuses it.
     bool colour() const { return colours == RasterColours::cmyk; }
+    // Three samples a pixel to the halftoner, which prints an RGB page's greys on a mono
+    // printer.
+    bool rgbPixels() const {
+        return colours == RasterColours::cmyk || colours == RasterColours::rgb;
+    }
     // "180x180dpi", the form of a PPD's Resolution choices.
     std::string resolutionKeyword() const;
 };

@@ -21,13 +21,14 @@ JobOutcome badPage(int page, const std::string& message, int pagesSent) {
 
 }  // namespace
 
-JobOutcome printRasterPages(JobContext& context, RasterReader& reader, const RasterFormat& first,
-                            const PageJobOptions& options, const RasterJobReports& reports) {
+JobOutcome printRasterPages(JobContext& context, RasterSource& reader, const RasterFormat& first,
+                            const PageJobOptions& options, const RasterJobReports& reports,
+                            std::size_t outputBuffer) {
     const Profile& profile = context.profile;
     // The job's many small sends go out in large writes; each page is passed on whole
     // before it is reported done, and so is what went out before a fault.
     Sink* const output = context.host.sink();
-    BufferedSink buffered(*output);
+    BufferedSink buffered(*output, outputBuffer);
     context.host.setSink(&buffered);
     struct Restorer {
         Host& host;
@@ -59,7 +60,7 @@ JobOutcome printRasterPages(JobContext& context, RasterReader& reader, const Ras
             return flushed(badPage(page, error, outcome.pagesSent));
         }
         const std::uint32_t width = std::min<std::uint32_t>(format.width, profile.width);
-        if (width < format.width && !croppingReported) {
+        if (width < format.width && !croppingReported && reports.info) {
             reports.info("page " + std::to_string(page) + " is " + std::to_string(format.width) +
                          " dots wide; " + profile.stem + " prints " + std::to_string(width) +
                          ", and pages are cropped to that on the right");
@@ -82,22 +83,19 @@ JobOutcome printRasterPages(JobContext& context, RasterReader& reader, const Ras
                             "as printing them would feed the paper past the page");
         }
         if (rows.truncated()) {
-            return flushed(badPage(page,
-                                   "the raster ends after row " + std::to_string(rows.rowsRead()) +
-                                       " of " + std::to_string(format.height) +
-                                       "; the rest of the page went out blank",
-                                   outcome.pagesSent));
+            const std::string why = reader.cutShort(rows.rowsRead(), format.height);
+            if (!why.empty()) return flushed(badPage(page, why, outcome.pagesSent));
         }
         outcome = flushed(outcome);
         if (outcome.kind != JobOutcome::Kind::done) return outcome;
         if (reports.pageDone) reports.pageDone(page);
         if (outcome.stopped) return outcome;
         switch (reader.nextPage(&format, &error)) {
-            case RasterReader::Next::page:
+            case RasterSource::Next::page:
                 break;
-            case RasterReader::Next::end:
+            case RasterSource::Next::end:
                 return outcome;  // passed on with the last page
-            case RasterReader::Next::bad:
+            case RasterSource::Next::bad:
                 outcome.kind = JobOutcome::Kind::badInput;
                 outcome.message = error;
                 return outcome;  // the pages before went out whole

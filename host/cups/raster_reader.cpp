@@ -85,4 +85,9 @@ bool RasterReader::readRow(std::span<std::uint8_t> row) {
            row.size();
 }
 
+std::string RasterReader::cutShort(std::uint32_t rowsRead, std::uint32_t height) const {
+    return "the raster ends after row " + std::to_string(rowsRead) + " of " +
+           std::to_string(height) + "; the rest of the page went out blank";
+}
+
 }  // namespace host

@@ -12,26 +12,28 @@
 #include <vector>
 
 #include "host/cups/raster_format.hpp"
+#include "host/cups/raster_source.hpp"
 
 namespace host {
 
-class RasterReader {
+class RasterReader : public RasterSource {
   public:
     explicit RasterReader(int fd);
     ~RasterReader();
     RasterReader(const RasterReader&) = delete;
     RasterReader& operator=(const RasterReader&) = delete;
 
-    enum class Next { page, end, bad };
     // Reads the next page's header and checks it. `end` when the stream ends cleanly, with
     // no byte after the last page; `bad`, with `error` naming the page and the fault, for a
     // header cut short, or one libcups or the check refused.
-    Next nextPage(RasterFormat* format, std::string* error);
+    Next nextPage(RasterFormat* format, std::string* error) override;
     // Reads the next row of the current page, bytesPerLine bytes; false when the stream
     // ends before it.
-    bool readRow(std::span<std::uint8_t> row);
+    bool readRow(std::span<std::uint8_t> row) override;
 
-    int pageNumber() const { return page_; }
+    int pageNumber() const override { return page_; }
+    // A CUPS raster holds every row of a page: one that ends inside a page was cut short.
+    std::string cutShort(std::uint32_t rowsRead, std::uint32_t height) const override;
     const cups_page_header2_t& header() const { return header_; }
 
   private:

@@ -17,7 +17,7 @@ image::HalftoneOptions halftoneOptions(bool fourColour) {
 
 }  // namespace
 
-RasterRows::RasterRows(RasterReader& reader, const RasterFormat& format, std::uint32_t width,
+RasterRows::RasterRows(RasterSource& reader, const RasterFormat& format, std::uint32_t width,
                        bool fourColour)
     : reader_(reader),
       format_(format),
@@ -26,7 +26,8 @@ RasterRows::RasterRows(RasterReader& reader, const RasterFormat& format, std::ui
       line_(format.bytesPerLine),
       halftoner_(halftoneOptions(fourColour), width_),
       packed_(format.bitsPerColour == 1 && !fourColour) {
-    if (format.bitsPerColour == 8) pixels_.resize(std::size_t{width_} * (format.colour() ? 3 : 1));
+    if (format.bitsPerColour == 8)
+        pixels_.resize(std::size_t{width_} * (format.rgbPixels() ? 3 : 1));
     for (int byte = 0; byte < 256; ++byte) {
         for (int bit = 0; bit < 8; ++bit) expanded_[byte][bit] = (byte >> (7 - bit)) & 1 ? ink_ : 0;
     }
@@ -52,7 +53,7 @@ bool RasterRows::next(std::span<std::uint8_t> colours) {
         return true;
     }
     toPixels();
-    halftoner_.row(pixels_, format_.colour() ? image::PixelKind::rgb : image::PixelKind::grey,
+    halftoner_.row(pixels_, format_.rgbPixels() ? image::PixelKind::rgb : image::PixelKind::grey,
                    colours);
     return true;
 }
@@ -121,6 +122,9 @@ void RasterRows::toPixels() {
             // CMYK back to the RGB it stands for over white paper; the halftoner separates it
             // again, printing the grey part of a colour in black.
             for (std::uint32_t x = 0; x < width_; ++x) cmyk_.toRgb(&line_[4 * x], &pixels_[3 * x]);
+            break;
+        case RasterColours::rgb:
+            std::copy_n(line_.begin(), 3 * std::size_t{width_}, pixels_.begin());
             break;
     }
 }

@@ -1,4 +1,4 @@
-// One CUPS raster page's rows as the module's 4-bit colours, cropped to the printable width.
+// One raster page's rows as the module's 4-bit colours, cropped to the printable width.
 // 1-bit rasters are their own dots; grey and CMYK rasters are dithered by the Halftoner, as
 // pinprint print dithers pictures. A raster that ends early reads on as white paper.
 #pragma once
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/cups/raster_format.hpp"
-#include "host/cups/raster_reader.hpp"
+#include "host/cups/raster_source.hpp"
 #include "host/cups/rendered_cmyk.hpp"
 #include "host/image/colour_separation.hpp"
 #include "host/raster/raster_page.hpp"
@@ -20,7 +20,7 @@ class RasterRows : public ColourRows {
   public:
     // `width` dots of each row are kept (at most the raster's); `fourColour` for a profile
     // with four planes.
-    RasterRows(RasterReader& reader, const RasterFormat& format, std::uint32_t width,
+    RasterRows(RasterSource& reader, const RasterFormat& format, std::uint32_t width,
                bool fourColour);
 
     // Fills `colours` (width bytes) with the next row of the page; once the raster has
@@ -42,7 +42,7 @@ class RasterRows : public ColourRows {
     void bitsToColours(std::span<std::uint8_t> colours) const;
     void toPixels();
 
-    RasterReader& reader_;
+    RasterSource& reader_;
     RasterFormat format_;
     std::uint32_t width_;
     std::uint8_t ink_;                                       // the colour of a 1-bit raster's dot

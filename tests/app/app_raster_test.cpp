@@ -40,10 +40,11 @@ Bitmap testPage() {
 // and a socket's send buffer of up to 4 MiB): about 5.5 MB of stream.
 constexpr int kManyPages = 16;
 
-// What may reach a printer after it stopped taking data and the job was cancelled: what the
-// worker's output pipe and PAPPL's device buffer hold, the connection's send buffer (the
-// system doubles 4 KiB), the printer's own receive window, and the rest of the pass in
-// progress with the page's end (about 31 kB in all here); a page is about 340 kB.
+// What may reach a printer after it stopped taking data and the job was cancelled: the
+// sends the worker gathered (4 KiB), what its output pipe and PAPPL's device buffer hold,
+// the connection's send buffer (the system doubles 4 KiB), the printer's own receive window,
+// and the rest of the pass in progress with the page's end (about 40 kB in all here); a page
+// is about 340 kB.
 constexpr std::size_t kInFlightLimit = 64 * 1024;
 
 Bytes repeated(const Bytes& page, int times) {

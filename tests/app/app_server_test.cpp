@@ -142,7 +142,9 @@ TEST(AppServer, RasterAtAnotherResolutionAbortsTheJobSayingWhy) {
                    {1260, 405, [](std::uint32_t x, std::uint32_t y) { return x == y; }});
     server.submit("lq", page);
     ASSERT_TRUE(server.waitForJob("lq", 1, "aborted")) << server.log();
-    EXPECT_NE(server.log().find("raster page: 360 x 360 dpi, but"), std::string::npos)
+    EXPECT_NE(server.log().find("page 1: the raster is 360x360dpi, and profile lq-180 prints "
+                                "180x180dpi"),
+              std::string::npos)
         << server.log();
     EXPECT_EQ(readFile(device), "") << "nothing was printed";
 }
@@ -159,8 +161,8 @@ TEST(AppServer, DotsBelowTheSheetsLastWholePassAreReported) {
         {630, 202, [](std::uint32_t x, std::uint32_t y) { return y == 200 && x > 100; }});
     server.submit("lq", page, "ATTR keyword media oe_address-label_3.5x1.125in");
     ASSERT_TRUE(server.waitForJob("lq", 1, "completed")) << server.log();
-    EXPECT_NE(server.log().find("page 1: the last 10 rows, below the last whole pass of the sheet, "
-                                "held dots that were not printed"),
+    EXPECT_NE(server.log().find("page 1: rows 193 to 202 lie below the last whole pass and hold "
+                                "dots; they are left out"),
               std::string::npos)
         << server.log();
 }

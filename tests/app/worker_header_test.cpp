@@ -48,6 +48,7 @@ TEST(WorkerHeader, PagesAtTheBoundsPrintAndOneBeyondThemIsRefused) {
         {"columns 1 + 99 of 100", {100, 13, 1, 99}, true},
         {"columns 1 + 100 of 100", {100, 13, 1, 100}, false},
         {"no column kept", {100, 13, 100, 0}, false},
+        {"2000 pixels, wider than the printer", {2000, 250, 0, 2000}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

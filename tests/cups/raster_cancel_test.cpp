@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "host/cups/raster_job.hpp"
+#include "host/cups/raster_reader.hpp"
 #include "preview/preview.hpp"
 #include "tests/cups/raster_fixtures.hpp"
 #include "tests/support/cli_runner.hpp"
