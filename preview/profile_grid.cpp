@@ -7,13 +7,14 @@
 
 #include "preview/file_bytes.hpp"
 #include "preview/preview.hpp"
+#include "preview/profile_file.hpp"
 
 namespace preview {
 
 namespace {
 
 constexpr std::int64_t kMostTablePosition = 0xFFFF;
-constexpr std::uint64_t kMostProfileBytes = 1 << 20;
+constexpr std::uint64_t kMostTableBytes = 1 << 20;
 
 bool fail(const std::string& path, const std::string& field, const std::string& what,
           std::string* error) {
@@ -55,7 +56,7 @@ bool readWidthTable(const toml::table& root, const std::string& path,
     }
     std::vector<std::uint8_t> bytes;
     std::string reason;
-    if (!readFileBytes(file, kMostProfileBytes, &bytes, &reason)) {
+    if (!readFileBytes(file, kMostTableBytes, &bytes, &reason)) {
         return fail(path, "text.width_table", "cannot read " + file + ": " + reason, error);
     }
     if (static_cast<std::size_t>(position) > bytes.size()) {
@@ -70,23 +71,9 @@ bool readWidthTable(const toml::table& root, const std::string& path,
 
 std::optional<ProfileGrid> readProfileGrid(const std::string& path, std::string* error,
                                            const std::string& tableFolder) {
-    std::vector<std::uint8_t> bytes;
-    std::string reason;
-    if (!readFileBytes(path, kMostProfileBytes, &bytes, &reason)) {
-        *error = path + ": cannot read the profile: " + reason;
-        return std::nullopt;
-    }
-    toml::table root;
-    try {
-        root = toml::parse(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
-    } catch (const toml::parse_error& problem) {
-        // The description may quote the text it stopped at, line breaks included.
-        std::string description(problem.description());
-        std::replace(description.begin(), description.end(), '\n', ' ');
-        *error = path + ":" + std::to_string(problem.source().begin.line) + ": " + description;
-        return std::nullopt;
-    }
+    const std::optional<toml::table> parsed = readProfileFile(path, error);
+    if (!parsed) return std::nullopt;
+    const toml::table& root = *parsed;
     ProfileGrid profile;
     const toml::array* resolution = root["resolution"].as_array();
     if (resolution == nullptr || resolution->size() != 2) {

@@ -6,13 +6,13 @@
 #include <cstdio>
 
 #include "preview/file_bytes.hpp"
+#include "preview/profile_file.hpp"
 #include "preview/stats_tally.hpp"
 
 namespace preview {
 
 namespace {
 
-constexpr std::uint64_t kMostProfileBytes = 1 << 20;
 constexpr double kMostSpeed = 1e9;
 constexpr std::size_t kPitches = 5;  // 10, 12, 15, 17, 20 an inch
 
@@ -81,20 +81,9 @@ PrinterSpeeds typicalSpeeds(std::uint32_t pins) {
 }
 
 std::optional<PrinterSpeeds> readProfileSpeeds(const std::string& path, std::string* error) {
-    std::vector<std::uint8_t> bytes;
-    std::string reason;
-    if (!readFileBytes(path, kMostProfileBytes, &bytes, &reason)) {
-        *error = path + ": cannot read the profile: " + reason;
-        return std::nullopt;
-    }
-    toml::table root;
-    try {
-        root = toml::parse(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
-    } catch (const toml::parse_error& problem) {
-        *error = path + ": " + std::string(problem.description());
-        return std::nullopt;
-    }
+    const std::optional<toml::table> parsed = readProfileFile(path, error);
+    if (!parsed) return std::nullopt;
+    const toml::table& root = *parsed;
     const auto pins = root["pins"].value<std::int64_t>();
     PrinterSpeeds speeds = typicalSpeeds(pins && *pins > 0 ? std::uint32_t(*pins) : 24);
     const toml::node* node = root.get("speed");
