@@ -180,7 +180,9 @@ TEST_F(CupsQueue, TextGoesThroughTheTextFilterInThePrintersFonts) {
     const std::string stream = printThrough("pinprint-24pin.ppd", text);
     ASSERT_FALSE(stream.empty()) << server_->errorLog();
     EXPECT_EQ(stream.rfind("\x1b@", 0), 0u) << "the text job's reset opens the stream";
-    EXPECT_NE(stream.find("Gr\x1bR\x02}\x1bR\x00"), std::string::npos) << "ü as German }";
+    // ESC R 0 ends in a NUL, so the bytes are counted.
+    EXPECT_NE(stream.find(std::string("Gr\x1bR\x02}\x1bR\x00", 8)), std::string::npos)
+        << "ü as German }, then the USA set again";
     EXPECT_NE(stream.find("\x1bR\x03#"), std::string::npos) << "£ as UK #";
     EXPECT_EQ(stream.find("\x1b*"), std::string::npos) << "no bit images";
     // CUPS leaves the copies to the filter, which prints the text again.
