@@ -1,5 +1,7 @@
 #include "host/print/picture_rows.hpp"
 
+#include <algorithm>
+
 #include "host/image/resampler.hpp"
 #include "host/print/cropped_rows.hpp"
 
@@ -7,7 +9,7 @@ namespace host {
 
 PictureRows::PictureRows(const image::InputFile& file, const image::Picture& picture,
                          const Placement& placement, const image::HalftoneOptions& halftone,
-                         image::PixelKind pdfKind, std::uint32_t pdfSliceRows)
+                         image::PixelKind pdfKind, std::uint64_t pdfSliceBytes)
     : file_(file), picture_(picture), halftoner_(halftone, placement.width) {
     if (picture.pixels != nullptr) {
         image::RowReader* pixels = picture.pixels;
@@ -17,6 +19,13 @@ PictureRows::PictureRows(const image::InputFile& file, const image::Picture& pic
         }
         rows_ = image::resample(*pixels, placement.fullWidth, placement.fullHeight);
     } else {
+        // poppler interprets the whole page for each slice, so the slices are as tall as the
+        // budget allows: the page as it renders, before `fill` cuts it to the paper.
+        const std::uint64_t rowBytes =
+            std::uint64_t{placement.fullWidth} * image::samplesPerPixel(pdfKind);
+        const auto pdfSliceRows = static_cast<std::uint32_t>(
+            std::clamp<std::uint64_t>(pdfSliceBytes / std::max<std::uint64_t>(rowBytes, 1), 1,
+                                      std::max<std::uint32_t>(placement.fullHeight, 1)));
         rows_ = picture.pdf->renderPage(picture.pdfIndex, placement.renderDpiX,
                                         placement.renderDpiY, placement.fullWidth,
                                         placement.fullHeight, pdfKind, pdfSliceRows);

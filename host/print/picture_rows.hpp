@@ -19,10 +19,11 @@ namespace host {
 class PictureRows : public ColourRows {
   public:
     // `file` and `picture` must outlive the rows. For a PDF page `kind` is the pixels to
-    // render: grey for one ink, RGB for four.
+    // render (grey for one ink, RGB for four), `pdfSliceBytes` the most pixel bytes rendered
+    // at a time: the page renders in as few slices as that allows.
     PictureRows(const image::InputFile& file, const image::Picture& picture,
                 const Placement& placement, const image::HalftoneOptions& halftone,
-                image::PixelKind pdfKind, std::uint32_t pdfSliceRows);
+                image::PixelKind pdfKind, std::uint64_t pdfSliceBytes);
 
     bool next(std::span<std::uint8_t> colours) override;
     // A bilevel picture kept at its size prints its own dots whatever the dither and tone

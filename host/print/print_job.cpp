@@ -139,12 +139,7 @@ JobOutcome PrintRun::printPicture(const image::InputFile& file, const image::Pic
                                   const Placement& placement) {
     const image::PixelKind pdfKind =
         halftone_.fourColour ? image::PixelKind::rgb : image::PixelKind::grey;
-    const std::uint64_t rowBytes =
-        std::uint64_t{placement.fullWidth} * image::samplesPerPixel(pdfKind);
-    const auto sliceRows = static_cast<std::uint32_t>(
-        std::clamp<std::uint64_t>(options_.pdfSliceBytes / std::max<std::uint64_t>(rowBytes, 1), 1,
-                                  std::max<std::uint32_t>(placement.fullHeight, 1)));
-    PictureRows rows(file, picture, placement, halftone_, pdfKind, sliceRows);
+    PictureRows rows(file, picture, placement, halftone_, pdfKind, options_.pdfSliceBytes);
     const auto width = static_cast<std::uint16_t>(placement.width);
     for (std::uint32_t done = 0; done < placement.height;) {
         const std::uint32_t rowsHere = std::min(geometry_.rowsPerPage, placement.height - done);

@@ -548,12 +548,7 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
     // The page rendered with the words blank: printed in mixed, measured in text.
     const image::PixelKind kind =
         halftone_.fourColour ? image::PixelKind::rgb : image::PixelKind::grey;
-    const std::uint64_t pixelBytes =
-        std::uint64_t{placement.fullWidth} * image::samplesPerPixel(kind);
-    const auto sliceRows = static_cast<std::uint32_t>(
-        std::clamp<std::uint64_t>(setup_.pdfSliceBytes / std::max<std::uint64_t>(pixelBytes, 1), 1,
-                                  std::max<std::uint32_t>(placement.fullHeight, 1)));
-    PictureRows pictureRows(file, page, placement, halftone_, kind, sliceRows);
+    PictureRows pictureRows(file, page, placement, halftone_, kind, setup_.pdfSliceBytes);
     const std::uint32_t width = placement.width;
     std::vector<std::uint8_t> colours;
     std::uint64_t leftOut = 0;

@@ -21,10 +21,6 @@ std::string touch(const std::string& path) {
     return "file://" + path;
 }
 
-std::string quoted(const std::string& text) {
-    return "'" + text + "'";
-}
-
 // A grey gradient with some noise, so that its compressed data is long enough to damage.
 PngDrawing gradientPng() {
     PngDrawing png;

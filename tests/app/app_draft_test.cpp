@@ -9,13 +9,10 @@
 namespace {
 
 using testing_support::AppServer;
+using testing_support::quoted;
 using testing_support::readFile;
 using testing_support::runPinprint;
 using testing_support::writeFile;
-
-std::string quoted(const std::string& text) {
-    return "'" + text + "'";
-}
 
 std::string touch(const std::string& path) {
     writeFile(path, "");

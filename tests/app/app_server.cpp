@@ -25,11 +25,11 @@ constexpr auto kStartLimit = std::chrono::seconds(20);
 constexpr auto kStopLimit = std::chrono::seconds(10);
 constexpr int kCommandSeconds = 60;
 
+}  // namespace
+
 std::string quoted(const std::string& text) {
     return "'" + text + "'";
 }
-
-}  // namespace
 
 // The folder's name is kept short: the server's socket, FOLDER/pinprint-app.sock, must fit
 // the 108 bytes of a socket address, or it is made at the name cut short, outside it.

@@ -66,4 +66,7 @@ class AppServer {
     bool started_ = false;
 };
 
+// `text` in single quotes, for the shell commands the tests run (paths without quotes).
+std::string quoted(const std::string& text);
+
 }  // namespace testing_support
