@@ -11,9 +11,9 @@
 
 #include "host/cups/ppd_profiles.hpp"
 #include "tests/cups/filter_runner.hpp"
-#include "tests/cups/raster_fixtures.hpp"
 #include "tests/support/cli_runner.hpp"
 #include "tests/support/escp_graphics_reader.hpp"
+#include "tests/support/raster_fixtures.hpp"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <tuple>
 
 #include "tests/cups/filter_runner.hpp"
-#include "tests/cups/raster_fixtures.hpp"
 #include "tests/support/cli_runner.hpp"
 #include "tests/support/escp_graphics_reader.hpp"
+#include "tests/support/raster_fixtures.hpp"
 
 namespace {
 
