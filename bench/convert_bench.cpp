@@ -14,15 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_runtime.hpp"
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_runtime.hpp"
+#include "driver/base/module_state.hpp"
+#include "driver/loader/module_load.hpp"
 #include "driver/output/convert_pass.hpp"
 #include "driver/output/rotate_kernels.hpp"
 #include "driver/output/rotate_pass.hpp"
 #include "driver/output/trim_length.hpp"
 #include "host/runtime/host.hpp"
 #include "host/runtime/module_loader.hpp"
+#include "interface/host_interface.hpp"
 
 namespace {
 

@@ -8,12 +8,13 @@
 #include <random>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_runtime.hpp"
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_runtime.hpp"
+#include "driver/base/module_state.hpp"
+#include "driver/loader/module_load.hpp"
 #include "driver/raster/pattern_fill.hpp"
 #include "host/runtime/host.hpp"
 #include "host/runtime/module_loader.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 
 namespace {

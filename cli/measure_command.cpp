@@ -10,12 +10,12 @@
 
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
-#include "driver/frame/host_interface.hpp"
 #include "host/draw/script_numbers.hpp"
 #include "host/runtime/driver_calls.hpp"
 #include "host/runtime/host.hpp"
 #include "host/runtime/module_loader.hpp"
 #include "host/text/text_setup.hpp"
+#include "interface/host_interface.hpp"
 
 namespace cli {
 

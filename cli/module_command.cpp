@@ -5,10 +5,10 @@
 
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
-#include "driver/frame/host_interface.hpp"
 #include "host/runtime/host.hpp"
 #include "host/runtime/module_loader.hpp"
 #include "host/runtime/one_line.hpp"
+#include "interface/host_interface.hpp"
 
 namespace cli {
 

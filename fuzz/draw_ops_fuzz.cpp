@@ -16,12 +16,12 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
 #include "fuzz/draw_model.hpp"
 #include "fuzz/fuzz_host.hpp"
 #include "host/profile/profile.hpp"
 #include "host/runtime/driver_calls.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 
 namespace {

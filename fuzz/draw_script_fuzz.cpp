@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
 #include "fuzz/fuzz_host.hpp"
 #include "host/draw/draw_page.hpp"
 #include "host/draw/draw_script.hpp"
 #include "host/job/page_job.hpp"
 #include "host/profile/profile.hpp"
+#include "interface/host_interface.hpp"
 
 namespace {
 

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_runtime.hpp"
+#include "driver/base/module_runtime.hpp"
+#include "driver/loader/module_load.hpp"
+#include "interface/host_interface.hpp"
 
 namespace fuzz {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
 #include "fuzz/fuzz_host.hpp"
 #include "host/runtime/driver_calls.hpp"
+#include "interface/host_interface.hpp"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/frame/host_interface.hpp"
 #include "fuzz/fuzz_host.hpp"
 #include "host/job/page_job.hpp"
 #include "host/profile/profile.hpp"
 #include "host/profile/profile_describe.hpp"
+#include "interface/host_interface.hpp"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/base/host_calls.hpp"
+#include "driver/base/module_runtime.hpp"
+#include "driver/base/output_state.hpp"
 #include "driver/device/device_ops.hpp"
-#include "driver/frame/host_calls.hpp"
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_runtime.hpp"
-#include "driver/output/output_state.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 
 namespace driver {

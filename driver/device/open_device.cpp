@@ -2,10 +2,10 @@
 // font data block and writes the font entries and drawing operations into the DeviceRecord.
 #include <algorithm>
 
+#include "driver/base/host_calls.hpp"
+#include "driver/base/module_runtime.hpp"
 #include "driver/device/device_ops.hpp"
-#include "driver/frame/host_calls.hpp"
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_runtime.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 
 namespace driver {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/frame/host_calls.hpp"
+#include "driver/base/host_calls.hpp"
 #include "driver/output/output_ops.hpp"
 #include "driver/output/pass_header.hpp"
 

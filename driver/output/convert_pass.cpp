@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/frame/host_calls.hpp"
-#include "driver/frame/host_interface.hpp"
+#include "driver/base/host_calls.hpp"
 #include "driver/output/pass_header.hpp"
 #include "driver/output/rotate_pass.hpp"
 #include "driver/output/trim_length.hpp"
+#include "interface/host_interface.hpp"
 
 namespace driver {
 

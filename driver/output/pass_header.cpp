@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/frame/host_calls.hpp"
+#include "driver/base/host_calls.hpp"
 
 namespace driver {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
 
 namespace driver {
 

@@ -3,10 +3,10 @@
 // the host's status with the state left on that send, so the next call repeats exactly it.
 #include <algorithm>
 
-#include "driver/frame/host_calls.hpp"
+#include "driver/base/host_calls.hpp"
+#include "driver/base/output_state.hpp"
 #include "driver/output/convert_pass.hpp"
 #include "driver/output/output_ops.hpp"
-#include "driver/output/output_state.hpp"
 #include "driver/output/pass_header.hpp"
 #include "driver/output/trim_length.hpp"
 

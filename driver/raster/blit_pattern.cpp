@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_runtime.hpp"
+#include "driver/base/module_runtime.hpp"
 #include "driver/raster/pattern_fill.hpp"
 #include "driver/raster/strip_addressing.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 
 namespace driver {

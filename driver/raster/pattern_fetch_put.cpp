@@ -4,7 +4,7 @@
 // The steps share their position in the module-wide working fields.
 #include <cstdint>
 
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
 #include "driver/raster/pattern_fill.hpp"
 
 namespace driver {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
 
 namespace driver {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
 #include "driver/raster/pattern_fill.hpp"
 #include "driver/raster/pattern_layout.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
 #include "driver/raster/blit_pattern.hpp"
 #include "driver/raster/plot_routines.hpp"
 

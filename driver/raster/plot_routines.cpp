@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "driver/frame/module_runtime.hpp"
+#include "driver/base/module_runtime.hpp"
 #include "driver/raster/plot_kernels.hpp"
 #include "driver/raster/strip_addressing.hpp"
 

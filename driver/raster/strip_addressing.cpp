@@ -1,6 +1,6 @@
 #include "driver/raster/strip_addressing.hpp"
 
-#include "driver/frame/host_calls.hpp"
+#include "driver/base/host_calls.hpp"
 #include "platform/fault.hpp"
 
 namespace driver {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "driver/frame/module_runtime.hpp"
+#include "driver/base/module_runtime.hpp"
 #include "platform/address.hpp"
 
 namespace driver {

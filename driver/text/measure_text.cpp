@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "driver/frame/host_calls.hpp"
-#include "driver/frame/module_runtime.hpp"
+#include "driver/base/host_calls.hpp"
+#include "driver/base/module_runtime.hpp"
+#include "interface/host_interface.hpp"
 
 namespace driver {
 
@@ -23,11 +24,6 @@ constexpr std::uint32_t kCharacterTail = 5;    // n (or x), c and three skipped 
 constexpr std::uint32_t kPlaceholderTail = 2;  // nL and nH
 
 constexpr std::uint16_t kWidthWindow = 2;
-
-// Width-table indexes of the three kinds of measured character.
-constexpr std::uint32_t kNationalBase = 0x53;
-constexpr std::uint32_t kNationalSetEntries = 12;
-constexpr std::uint32_t kGraphicBase = 0x6E;
 
 // A font's width table as window 2 shows it, starting at position T. Positions past the
 // window's end (the end of the printer data block) have width 0 and are never read; as a
@@ -119,11 +115,13 @@ std::uint16_t measureProportional(std::uint8_t* run, std::uint32_t length,
             if (length - position <= kCharacterTail) break;  // cut off: stop here
             const std::uint8_t c = run[position + 2];
             if (command == kGraphic) {
-                add(table.width(kGraphicBase + c));
+                add(table.width(hostif::widthTable::graphicBase + c));
             } else {
                 const std::uint8_t set = run[position + 1];
                 const int k = nationalPosition(c);
-                add(k < 0 ? 0 : table.width(kNationalBase + kNationalSetEntries * set + k));
+                add(k < 0 ? 0
+                          : table.width(hostif::widthTable::nationalBase +
+                                        hostif::widthTable::nationalSetEntries * set + k));
             }
             position += kCharacterTail + 1;
         } else if (command == kPlaceholder) {

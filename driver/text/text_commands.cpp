@@ -1,6 +1,6 @@
 #include "driver/text/text_commands.hpp"
 
-#include "driver/frame/host_calls.hpp"
+#include "driver/base/host_calls.hpp"
 
 namespace driver {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/frame/host_interface.hpp"
+#include "interface/host_interface.hpp"
 
 namespace host {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/image/pass_through.hpp"
+#include "interface/host_interface.hpp"
 
 namespace image {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/image/colour_separation.hpp"
 #include "host/image/input_file.hpp"
 #include "host/print/placement.hpp"
 #include "host/raster/raster_page.hpp"
+#include "interface/host_interface.hpp"
 
 namespace host {
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <map>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/job/paper_feed.hpp"
 #include "host/print/picture_rows.hpp"
 #include "host/print/printer_fonts.hpp"
@@ -15,6 +14,7 @@
 #include "host/text/text_setup.hpp"
 #include "host/text/text_stream.hpp"
 #include "host/text/text_words.hpp"
+#include "interface/host_interface.hpp"
 
 namespace host {
 

@@ -148,7 +148,7 @@ bool readProfile(FieldReader& fields, const toml::table& root, Profile* profile)
         !readInto(fields, root, "", "height", 1, kU16, true, &profile->height) ||
         !fields.boolean(root, "", "colour", &profile->colour) ||
         !readInto(fields, root, "", "trailer_byte", 0, kU16, false, &profile->trailerByte) ||
-        !readInto(fields, root, "", "planes", 1, 4, true, &profile->planes) ||
+        !readInto(fields, root, "", "planes", 1, hostif::kMaxPlanes, true, &profile->planes) ||
         !readInto(fields, root, "", "pins", 0, kU16, true, &profile->pins) ||
         !readInto(fields, root, "", "column_buffer", 0, kU16, false, &profile->columnBuffer) ||
         !readInto(fields, root, "", "column_interleave", 1, kMaxColumnInterleave, false,

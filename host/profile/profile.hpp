@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/runtime/config_database.hpp"
+#include "interface/host_interface.hpp"
 
 namespace host {
 
@@ -26,7 +26,7 @@ struct TextSettings {
     std::uint16_t tablePosition = 0;  // T: where the table starts in the printer data
 };
 
-constexpr std::size_t kFontSubBlocks = 14;
+using hostif::kFontSubBlocks;
 // Sub-blocks 0 to 11 each begin with the two words the driver copies into a font entry.
 constexpr std::size_t kMinFontEntryBlock = 4;
 constexpr std::uint32_t kMaxFontDataBytes = 0xFFFF;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/frame/host_interface.hpp"
+#include "interface/host_interface.hpp"
 
 namespace host {
 

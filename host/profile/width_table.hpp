@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "interface/host_interface.hpp"
+
 namespace host {
 
-constexpr std::uint16_t kWidthTableEntries = 0x16E;  // indexes 0x00-0x16D from position T
+constexpr std::uint16_t kWidthTableEntries = hostif::widthTable::entries;
 
 // Reads a width table file: 1 to 65535 bytes, the printer data block. Sets `error`
 // ("PATH: what is wrong") when it cannot be read, is empty or is too long.

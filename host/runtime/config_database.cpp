@@ -1,6 +1,6 @@
 #include "host/runtime/config_database.hpp"
 
-#include "driver/frame/host_interface.hpp"
+#include "interface/host_interface.hpp"
 
 namespace host {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/runtime/host.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 
 namespace host {

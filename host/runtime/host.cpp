@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/frame/host_interface.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/fault.hpp"
 #include "platform/little_endian.hpp"
 

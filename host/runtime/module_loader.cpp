@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/runtime/program_paths.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 
 namespace host {
@@ -22,11 +22,11 @@ LoadedModule LoadedModule::fromLibrary(Host& host, const std::string& path, std:
         return module;
     }
     const auto* image =
-        static_cast<const platform::ModuleImage*>(::dlsym(library, platform::kModuleImageSymbol));
-    if (image == nullptr || image->magic != platform::kModuleImageMagic ||
-        image->version != platform::kModuleImageVersion) {
+        static_cast<const hostif::ModuleImage*>(::dlsym(library, hostif::kModuleImageSymbol));
+    if (image == nullptr || image->magic != hostif::kModuleImageMagic ||
+        image->version != hostif::kModuleImageVersion) {
         *error = path + ": not a pinprint driver module (no module image record of version " +
-                 std::to_string(platform::kModuleImageVersion) + ")";
+                 std::to_string(hostif::kModuleImageVersion) + ")";
         ::dlclose(library);
         return module;
     }
@@ -35,13 +35,13 @@ LoadedModule LoadedModule::fromLibrary(Host& host, const std::string& path, std:
     return module;
 }
 
-LoadedModule LoadedModule::fromImage(Host& host, const platform::ModuleImage& image) {
+LoadedModule LoadedModule::fromImage(Host& host, const hostif::ModuleImage& image) {
     LoadedModule module;
     module.attach(host, image);
     return module;
 }
 
-void LoadedModule::attach(Host& host, const platform::ModuleImage& image) {
+void LoadedModule::attach(Host& host, const hostif::ModuleImage& image) {
     host_ = &host;
     image_ = &image;
     image.load(&host.space());

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/runtime/host.hpp"
-#include "platform/module_image.hpp"
+#include "interface/module_image.hpp"
 
 namespace host {
 
@@ -16,7 +16,7 @@ class LoadedModule {
     // driverInit. On failure returns an empty module and sets `error`.
     static LoadedModule fromLibrary(Host& host, const std::string& path, std::string* error);
     // The same for an image linked into this program.
-    static LoadedModule fromImage(Host& host, const platform::ModuleImage& image);
+    static LoadedModule fromImage(Host& host, const hostif::ModuleImage& image);
 
     LoadedModule() = default;
     LoadedModule(LoadedModule&& other) noexcept;
@@ -31,12 +31,12 @@ class LoadedModule {
     std::uint16_t initialise();
 
   private:
-    void attach(Host& host, const platform::ModuleImage& image);
+    void attach(Host& host, const hostif::ModuleImage& image);
     void reset();
 
     Host* host_ = nullptr;
     void* library_ = nullptr;
-    const platform::ModuleImage* image_ = nullptr;
+    const hostif::ModuleImage* image_ = nullptr;
     Addr driverInit_ = 0;
     std::uint16_t dataSegment_ = 0;
     std::uint16_t initResult_ = 0;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/runtime/host.hpp"
+#include "interface/host_interface.hpp"
 
 namespace host {
 

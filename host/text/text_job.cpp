@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/job/page_length.hpp"
 #include "host/job/paper_feed.hpp"
 #include "host/text/printer_data_block.hpp"
@@ -12,6 +11,7 @@
 #include "host/text/text_setup.hpp"
 #include "host/text/text_stream.hpp"
 #include "host/text/text_words.hpp"
+#include "interface/host_interface.hpp"
 
 namespace host {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/runtime/host.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/address_space.hpp"
 
 namespace {

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/frame/module_runtime.hpp"
+#include "driver/base/module_runtime.hpp"
+#include "driver/loader/module_load.hpp"
 
 namespace testing_support {
 
-const platform::ModuleImage& inProcessImage() {
+const hostif::ModuleImage& inProcessImage() {
     return driver::moduleImage();
 }
 

@@ -32,7 +32,7 @@ struct ModuleHost {
 };
 
 // The module image linked into this program (the same code as the shared library).
-const platform::ModuleImage& inProcessImage();
+const hostif::ModuleImage& inProcessImage();
 
 std::vector<std::uint8_t> hexBytes(const std::string& hex);
 std::string toHex(const std::vector<std::uint8_t>& bytes);

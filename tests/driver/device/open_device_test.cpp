@@ -5,9 +5,9 @@
 #include <cstring>
 #include <optional>
 
+#include "driver/base/module_runtime.hpp"
 #include "driver/device/device_ops.hpp"
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_runtime.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/driver/device/device_fixture.hpp"
 #include "tests/support/module_host.hpp"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
 #include "tests/driver/output/output_rig.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
 #include "tests/driver/output/output_rig.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
+#include "interface/host_interface.hpp"
 
 namespace output_test {
 

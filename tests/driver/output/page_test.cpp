@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
 #include "host/profile/profile.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/support/module_host.hpp"
 

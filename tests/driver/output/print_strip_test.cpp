@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
 #include "driver/output/output_ops.hpp"
 #include "tests/driver/output/output_rig.hpp"
 

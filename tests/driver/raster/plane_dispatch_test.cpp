@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "driver/frame/module_runtime.hpp"
+#include "driver/base/module_runtime.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/driver/raster/dot_model.hpp"
 #include "tests/driver/raster/fill_paths.hpp"

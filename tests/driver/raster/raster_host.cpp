@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_runtime.hpp"
+#include "driver/base/module_runtime.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 
 namespace raster_test {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "driver/frame/module_runtime.hpp"
+#include "driver/base/module_runtime.hpp"
 #include "driver/raster/strip_addressing.hpp"
 #include "tests/driver/raster/raster_host.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
+#include "interface/host_interface.hpp"
 #include "tests/support/module_host.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
+#include "interface/host_interface.hpp"
 #include "tests/support/module_host.hpp"
 
 namespace {

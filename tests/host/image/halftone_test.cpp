@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <random>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/image/colour_separation.hpp"
 #include "host/image/dither.hpp"
 #include "host/image/tone_curve.hpp"
+#include "interface/host_interface.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/profile/profile.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/support/module_host.hpp"
 

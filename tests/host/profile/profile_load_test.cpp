@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_runtime.hpp"
+#include "driver/base/module_runtime.hpp"
 #include "host/profile/profile.hpp"
 #include "host/profile/profile_describe.hpp"
 #include "host/text/text_setup.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/support/cli_runner.hpp"
 #include "tests/support/module_host.hpp"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/frame/host_interface.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/address.hpp"
 
 namespace driver {
@@ -30,9 +30,9 @@ static_assert(sizeof(ConfigRequest) == hostif::kConfigRequestBytes);
 
 constexpr std::size_t kRequestsA = 9;
 constexpr std::size_t kRequestsB = 21;
-constexpr std::size_t kMaxPlanes = 4;
-constexpr std::size_t kFontSubBlocks = 14;
-constexpr std::size_t kFontEntries = 12;
+using hostif::kFontEntries;
+using hostif::kFontSubBlocks;
+using hostif::kMaxPlanes;
 
 // Bytes of the destination-aligned image of one pattern row: a fill row of up to 65,535 dots
 // starting anywhere inside its first byte touches at most 8,193 bytes.

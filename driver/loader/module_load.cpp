@@ -1,18 +1,18 @@
 // Loading the module into an address space: the equivalent of applying a load module's
 // relocations. Every address that names the module's code or data is fixed here.
+#include "driver/loader/module_load.hpp"
+
+#include "driver/base/module_runtime.hpp"
 #include "driver/device/device_ops.hpp"
-#include "driver/frame/driver_init.hpp"
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_runtime.hpp"
+#include "driver/loader/driver_init.hpp"
 #include "driver/output/output_ops.hpp"
 #include "driver/raster/plane_dispatch.hpp"
 #include "driver/text/measure_text.hpp"
 #include "driver/text/text_commands.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 
 namespace driver {
-
-ModuleLink gLink;
 
 namespace {
 
@@ -88,10 +88,10 @@ void unloadImage(platform::AddressSpace* space) {
 }
 }  // namespace
 
-const platform::ModuleImage& moduleImage() {
-    static const platform::ModuleImage image = {platform::kModuleImageMagic,
-                                                platform::kModuleImageVersion, gEntryRecord,
-                                                &loadImage, &unloadImage};
+const hostif::ModuleImage& moduleImage() {
+    static const hostif::ModuleImage image = {hostif::kModuleImageMagic,
+                                              hostif::kModuleImageVersion, gEntryRecord, &loadImage,
+                                              &unloadImage};
     return image;
 }
 

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
 #include "platform/address_space.hpp"
-#include "platform/module_image.hpp"
 
 namespace driver {
 
@@ -23,6 +22,7 @@ struct ModuleLink {
     OperationAddresses operations{};
 };
 
+// Set by the loader when the module is loaded into an address space.
 extern ModuleLink gLink;
 
 inline platform::AddressSpace& addressSpace() {
@@ -40,16 +40,5 @@ Addr stateAddress(const T& field) {
 inline std::uint8_t* resolve(Addr address, std::uint32_t length) {
     return gLink.space->resolve(address, length);
 }
-
-// Loads the module into `space`: fresh load values, segments registered, addresses relocated.
-void loadModule(platform::AddressSpace& space);
-void unloadModule(platform::AddressSpace& space);
-
-// The module image's entry record (six bytes), relocated by loadModule.
-const std::uint8_t* entryRecord();
-
-// The record that leads a host to the entry record; the shared library exports a copy, and
-// programs that link the module in load it through this one.
-const platform::ModuleImage& moduleImage();
 
 }  // namespace driver

@@ -1,9 +1,9 @@
-#include "driver/frame/driver_init.hpp"
+#include "driver/loader/driver_init.hpp"
 
 #include <cstring>
 
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_runtime.hpp"
+#include "driver/base/module_runtime.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 
 namespace driver {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
-#include "driver/frame/module_runtime.hpp"
+#include "driver/base/module_runtime.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/support/module_host.hpp"
 

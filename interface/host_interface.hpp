@@ -111,9 +111,12 @@ constexpr std::size_t kConfigRequestBytes = 8;
 constexpr u16 kConfigEndKey = 0xFFFF;
 constexpr u16 kConfigKind = 2;
 
+// Colour planes a printer may have.
+constexpr std::size_t kMaxPlanes = 4;
+
 // Configuration keys the module asks for. These are the same in both key sets:
 namespace configKey {
-constexpr u16 planeCount = 0x113;        // u16, the low byte read: colour planes, 1 to 4
+constexpr u16 planeCount = 0x113;        // u16, the low byte read: colour planes, 1 to kMaxPlanes
 constexpr u16 columnBufferSize = 0x105;  // u16: bytes of the column buffer
 constexpr u16 pinCount = 0x107;          // u16: raster rows per print-head pass
 constexpr u16 advanceCommand = 0x108;    // counted command string
@@ -144,6 +147,10 @@ constexpr KeySet kKeySets[2] = {
 // The room the module gives the font sub-block sizes: fourteen words, of which it reads the
 // first thirteen.
 constexpr std::size_t kFontBlockSizesBytes = 28;
+// The font data block's sub-blocks: 0 to 11 fill the DeviceRecord's font entries, then 12 and
+// 13.
+constexpr std::size_t kFontSubBlocks = 14;
+constexpr std::size_t kFontEntries = 12;
 
 // A counted command string: a length byte (0 to kMaxCommandBytes), then the command bytes.
 constexpr std::size_t kMaxCommandBytes = 9;
@@ -190,6 +197,17 @@ constexpr std::size_t word1 = 2;
 constexpr std::size_t body = 8;
 }  // namespace fontEntry
 
+// A proportional width table in the printer data block, from its table position T: the width
+// of printable byte c at index c - 0x20, of national set s's k-th character at nationalBase +
+// nationalSetEntries * s + k, and of graphic character c at graphicBase + c.
+namespace widthTable {
+constexpr std::uint32_t nationalBase = 0x53;
+constexpr std::uint32_t nationalSetEntries = 12;
+constexpr std::uint32_t graphicBase = 0x6E;
+// The widths a table holds: indexes 0 to graphicBase + 0xFF.
+constexpr std::uint32_t entries = graphicBase + 0x100;
+}  // namespace widthTable
+
 // FontState: pitch flag at 0x00, font f's word at 0x32 + 2f.
 namespace fontState {
 constexpr std::size_t pitchFlag = 0x00;
@@ -212,8 +230,5 @@ constexpr std::size_t startRow = 0x0C;
 constexpr std::size_t startBit = 0x0E;
 constexpr std::size_t bytes = 0x10;
 }  // namespace patternDesc
-
-// The entry record at the start of the module image.
-constexpr std::size_t kEntryRecordBytes = 6;
 
 }  // namespace hostif

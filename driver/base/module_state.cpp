@@ -1,8 +1,8 @@
-#include "driver/frame/module_state.hpp"
+#include "driver/base/module_state.hpp"
 
 #include <iterator>
 
-#include "driver/output/output_state.hpp"
+#include "driver/base/output_state.hpp"
 
 namespace driver {
 

@@ -1,0 +1,7 @@
+#include "driver/base/module_runtime.hpp"
+
+namespace driver {
+
+ModuleLink gLink;
+
+}  // namespace driver
