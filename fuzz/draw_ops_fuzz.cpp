@@ -16,13 +16,12 @@
 #include <cstring>
 #include <vector>
 
+#include "interface/host_interface.hpp"
 #include "driver/base/module_state.hpp"
-#include "fuzz/draw_model.hpp"
 #include "fuzz/fuzz_host.hpp"
 #include "host/profile/profile.hpp"
 #include "host/runtime/driver_calls.hpp"
-#include "interface/host_interface.hpp"
-#include "platform/little_endian.hpp"
+#include "tests/support/harness/dot_model.hpp"
 
 namespace {
 
@@ -62,33 +61,22 @@ class Input {
 };
 
 struct PlacedPattern {
-    fuzz::ModelPattern model;
+    testing_support::FillPattern model;
     platform::Addr descriptor;
 };
 
 // A PatternDesc and its rows in host memory, rows right behind the descriptor.
 PlacedPattern placePattern(host::Host& host, Input& in) {
-    namespace desc = hostif::patternDesc;
-    fuzz::ModelPattern p;
-    p.width = static_cast<std::uint16_t>(in.word() % 600);
-    p.height = static_cast<std::uint16_t>(in.byte() % 20);
+    const auto width = static_cast<std::uint16_t>(in.word() % 600);
+    const auto height = static_cast<std::uint16_t>(in.byte() % 20);
     // Start row and bit inside the pattern, as the host gives them.
     const std::uint16_t startRow = in.word();
     const std::uint16_t startBit = in.word();
-    p.startRow = p.height == 0 ? startRow : static_cast<std::uint16_t>(startRow % p.height);
-    p.startBit = p.width == 0 ? startBit : static_cast<std::uint16_t>(startBit % p.width);
-    p.bits.resize(p.stride() * p.height);
+    testing_support::FillPattern p(
+        width, height, height == 0 ? startRow : static_cast<std::uint16_t>(startRow % height),
+        width == 0 ? startBit : static_cast<std::uint16_t>(startBit % width));
     for (std::uint8_t& b : p.bits) b = in.byte();
-
-    const auto size = static_cast<std::uint16_t>(desc::bytes + p.bits.size());
-    const platform::Addr record = host.allocateScratch(size);
-    std::uint8_t* bytes = host.scratch(record, size);
-    platform::storeU16(bytes + desc::height, p.height);
-    platform::storeU16(bytes + desc::width, p.width);
-    platform::storeU32(bytes + desc::bits, platform::addOffset(record, desc::bytes));
-    platform::storeU16(bytes + desc::startRow, p.startRow);
-    platform::storeU16(bytes + desc::startBit, p.startBit);
-    std::copy(p.bits.begin(), p.bits.end(), bytes + desc::bytes);
+    const platform::Addr record = testing_support::placePattern(host, p);
     return {std::move(p), record};
 }
 
@@ -128,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         buffers.push_back(host.resolveHandle(driver::gState.planeBuffer[i], planeBytes));
         std::memset(buffers.back(), background, planeBytes);
     }
-    fuzz::StripModel model(rowBytes, rowsPerStrip, strip, planes, background);
+    testing_support::ModelStrip model(rowBytes, rowsPerStrip, strip, planes, background);
 
     std::vector<PlacedPattern> patterns;
     for (unsigned i = 0; i < counts % 4u; ++i) patterns.push_back(placePattern(host, in));

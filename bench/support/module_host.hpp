@@ -1,38 +1,22 @@
-// What the page job benchmarks share: the real module loaded from its library into a host of
-// its own, with a sink that counts the stream and keeps nothing (so that the sink's memory
-// does not grow with the pages), and rows of 4-bit colours held in memory, so that drawing
-// and printing are timed without decoding a picture.
+// What the page job benchmarks share: the tests' harness, with the real module loaded from its
+// library into a host of its own and a sink that counts the stream and keeps nothing (so that
+// the sink's memory does not grow with the pages), and rows of 4-bit colours held in memory,
+// so that drawing and printing are timed without decoding a picture.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "host/raster/raster_page.hpp"
-#include "host/runtime/host.hpp"
-#include "host/runtime/module_loader.hpp"
-#include "host/runtime/sink.hpp"
+#include "tests/support/harness/module_harness.hpp"
 
 namespace bench {
 
-class DiscardSink : public host::Sink {
-  protected:
-    host::SendStatus write(std::span<const std::uint8_t>) override { return host::kSent; }
-};
-
 // One job's host; a module that fails to load leaves `module` empty and the job fails.
-struct ModuleHost {
-    ModuleHost() {
-        host.setSink(&sink);
-        module = host::LoadedModule::fromLibrary(host, PINPRINT_MODULE_PATH, &error);
-    }
-
-    host::Host host;
-    DiscardSink sink;
-    std::string error;
-    host::LoadedModule module;
+struct ModuleHost : testing_support::HostWithModule<testing_support::CountingSink> {
+    ModuleHost() : HostWithModule(testing_support::Load::fromLibrary) {}
 };
 
 // A page's rows, `width` colours each, from memory made once.

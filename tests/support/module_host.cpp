@@ -14,27 +14,8 @@ const hostif::ModuleImage& inProcessImage() {
     return driver::moduleImage();
 }
 
-ModuleHost::ModuleHost(Load load, host::HostOptions options) : host(options) {
-    host.setSink(&sink);
-    if (load == Load::fromLibrary) {
-        std::string error;
-        module = host::LoadedModule::fromLibrary(host, PINPRINT_MODULE_PATH, &error);
-        if (!module) ADD_FAILURE() << error;
-    } else {
-        module = host::LoadedModule::fromImage(host, driver::moduleImage());
-    }
-}
-
-platform::Addr ModuleHost::place(const std::vector<std::uint8_t>& bytes) {
-    const platform::Addr address = host.allocateScratch(static_cast<std::uint16_t>(bytes.size()));
-    if (!bytes.empty())
-        std::memcpy(host.scratch(address, bytes.size()), bytes.data(), bytes.size());
-    return address;
-}
-
-std::vector<std::uint8_t> ModuleHost::read(platform::Addr address, std::uint32_t length) {
-    const std::uint8_t* bytes = host.space().resolve(address, length);
-    return {bytes, bytes + length};
+ModuleHost::ModuleHost(Load load, host::HostOptions options) : HostWithModule(load, options) {
+    if (!module) ADD_FAILURE() << error;
 }
 
 std::vector<std::uint8_t> hexBytes(const std::string& hex) {

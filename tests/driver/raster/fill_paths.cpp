@@ -20,7 +20,7 @@ std::string pathName(FillPath path) {
 
 std::vector<std::uint8_t> runFill(FillPath path, std::uint16_t rowBytes, std::uint16_t rows,
                                   const std::vector<std::uint8_t>& background,
-                                  const TestPattern& pattern, const FillCall& call) {
+                                  const FillPattern& pattern, const FillCall& call) {
     if (path == FillPath::module) {
         RasterHost raster(rowBytes, rows, 1);
         std::memcpy(raster.plane(0), background.data(), background.size());
@@ -40,21 +40,14 @@ std::vector<std::uint8_t> runFill(FillPath path, std::uint16_t rowBytes, std::ui
 
 std::vector<std::uint8_t> modelFill(std::uint16_t rowBytes, std::uint16_t rows,
                                     const std::vector<std::uint8_t>& background,
-                                    const TestPattern& p, const FillCall& call) {
-    std::vector<std::uint8_t> buffer = background;
-    if (p.width == 0 || p.height == 0 || call.y >= rows) return buffer;
-    const bool set = static_cast<std::int16_t>(call.ink) > 0;
-    for (std::uint32_t j = 0; j < call.h && call.y + j < rows; ++j) {
-        for (std::uint32_t k = 0; k < call.w && call.x + k < rowBytes * 8u; ++k) {
-            if (!p.covers(k, j)) continue;
-            const std::uint32_t x = call.x + k;
-            std::uint8_t& byte = buffer[(call.y + j) * rowBytes + x / 8];
-            const auto mask = static_cast<std::uint8_t>(0x80u >> (x % 8));
-            byte = set ? static_cast<std::uint8_t>(byte | mask)
-                       : static_cast<std::uint8_t>(byte & ~mask);
-        }
-    }
-    return buffer;
+                                    const FillPattern& p, const FillCall& call) {
+    // The kernels' ink sets a dot when positive and clears it otherwise, as colour 1 and
+    // colour 0 do in a one-plane strip.
+    testing_support::ModelStrip strip(rowBytes, rows, 0, 1, 0);
+    strip.setPlane(0, background);
+    strip.pattern(call.x, call.y, call.w, call.h, p,
+                  static_cast<std::int16_t>(call.ink) > 0 ? 1 : 0);
+    return strip.plane(0);
 }
 
 }  // namespace raster_test

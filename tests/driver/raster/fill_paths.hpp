@@ -25,11 +25,11 @@ struct FillCall {
 // A page of `rows` rows of `rowBytes` bytes, filled with `background` and then `call`.
 std::vector<std::uint8_t> runFill(FillPath path, std::uint16_t rowBytes, std::uint16_t rows,
                                   const std::vector<std::uint8_t>& background,
-                                  const TestPattern& pattern, const FillCall& call);
+                                  const FillPattern& pattern, const FillCall& call);
 
 // The same fill by the per-dot rule.
 std::vector<std::uint8_t> modelFill(std::uint16_t rowBytes, std::uint16_t rows,
                                     const std::vector<std::uint8_t>& background,
-                                    const TestPattern& pattern, const FillCall& call);
+                                    const FillPattern& pattern, const FillCall& call);
 
 }  // namespace raster_test

@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/driver/raster/dot_model.hpp"
 #include "tests/driver/raster/raster_host.hpp"
+#include "tests/support/harness/dot_model.hpp"
 
 namespace {
 
-using raster_test::Dot;
-using raster_test::lineWalk;
-using raster_test::ModelPage;
+using raster_test::compareStrip;
 using raster_test::RasterHost;
+using testing_support::Dot;
+using testing_support::lineWalk;
+using testing_support::ModelPage;
 
 std::vector<Dot> setDots(RasterHost& raster, std::uint32_t dots, std::uint32_t rows) {
     std::vector<Dot> set;
@@ -79,7 +80,7 @@ TEST(RasterLine, DrawnStripByStripEqualsTheWholeWalk) {
                 raster.setStrip(strip);
                 raster.fillPlanes(0);
                 raster.drawLine(line.x0, line.y0, line.x1, line.y1, 1);
-                ASSERT_EQ(model.compareStrip(raster, strip), "");
+                ASSERT_EQ(compareStrip(model, raster, strip), "");
             }
         }
     }
@@ -98,7 +99,7 @@ TEST(RasterLine, DotsPastTheRowEndAreSkipped) {
         ModelPage model(3, 8, 1, 1);
         raster.drawLine(line.x0, line.y0, line.x1, line.y1, 1);
         model.line(line.x0, line.y0, line.x1, line.y1, 1);
-        EXPECT_EQ(model.compareStrip(raster, 0), "");
+        EXPECT_EQ(compareStrip(model, raster, 0), "");
     }
 }
 
@@ -114,14 +115,14 @@ TEST(RasterLine, LongLinesFollowTheWalk) {
             raster.fillPlanes(0);
             raster.drawLine(0, 0, 7, 41000, 1);
             raster.drawLine(7, 41000, 2, 1000, 1);
-            ASSERT_EQ(model.compareStrip(raster, strip), "");
+            ASSERT_EQ(compareStrip(model, raster, strip), "");
         }
     }
     RasterHost wide(2200, 4, 1);
     ModelPage wideModel(2200, 4, 1, 1);
     wide.drawLine(0, 0, 17000, 3, 1);
     wideModel.line(0, 0, 17000, 3, 1);
-    EXPECT_EQ(wideModel.compareStrip(wide, 0), "");
+    EXPECT_EQ(compareStrip(wideModel, wide, 0), "");
 }
 
 }  // namespace

@@ -14,14 +14,14 @@ using raster_test::FillCall;
 using raster_test::FillPath;
 using raster_test::modelFill;
 using raster_test::runFill;
-using raster_test::TestPattern;
+using testing_support::FillPattern;
 using Bytes = std::vector<std::uint8_t>;
 
 class RasterPattern : public testing::TestWithParam<FillPath> {};
 
 // A pattern of one row with only column `column` set, and every pad bit set too.
-TestPattern oneColumn(std::uint16_t width, std::uint16_t column, std::uint16_t startBit) {
-    TestPattern p(width, 1, 0, startBit);
+FillPattern oneColumn(std::uint16_t width, std::uint16_t column, std::uint16_t startBit) {
+    FillPattern p(width, 1, 0, startBit);
     p.bits[column / 8] = static_cast<std::uint8_t>(0x80u >> (column % 8));
     p.bits.back() |= static_cast<std::uint8_t>(0xFFu >> (width % 8 == 0 ? 8 : width % 8));
     return p;
@@ -50,7 +50,7 @@ std::vector<int> rowsShown(FillPath path, std::uint16_t height, std::uint16_t st
                            std::uint16_t h) {
     std::vector<int> shown(h, -1);
     for (std::uint16_t r = 0; r < height; ++r) {
-        TestPattern p(8, height, startRow);
+        FillPattern p(8, height, startRow);
         p.bits[r] = 0xFF;
         const Bytes rows = runFill(path, 1, h, Bytes(h, 0), p, {0, 0, 8, h, 1});
         for (std::uint16_t j = 0; j < h; ++j) {
@@ -95,12 +95,12 @@ TEST_P(RasterPattern, RowsRunThroughThePatternFromStartRow) {
 
 TEST_P(RasterPattern, PadBitsNeverReachTheBuffer) {
     std::mt19937 random(10);
-    TestPattern clean(10, 3, 1, 4);
+    FillPattern clean(10, 3, 1, 4);
     for (auto& byte : clean.bits) byte = static_cast<std::uint8_t>(random());
     for (int row = 0; row < 3; ++row) clean.bits[2 * row + 1] &= 0xC0;
-    TestPattern dirty = clean;
+    FillPattern dirty = clean;
     for (int row = 0; row < 3; ++row) dirty.bits[2 * row + 1] |= 0x2B;
-    TestPattern padOnly = dirty;
+    FillPattern padOnly = dirty;
     for (int row = 0; row < 3; ++row) padOnly.bits[2 * row + 1] &= 0x3F, padOnly.bits[2 * row] = 0;
 
     const Bytes background(6 * 5, 0);
@@ -115,7 +115,7 @@ TEST_P(RasterPattern, PadBitsNeverReachTheBuffer) {
 // value. Covers the three row loops, each on either side of its boundary.
 TEST_P(RasterPattern, InkDecidesOnlyUnderOneBits) {
     std::mt19937 random(5);
-    TestPattern p(12, 3, 1, 5);
+    FillPattern p(12, 3, 1, 5);
     for (auto& byte : p.bits) byte = static_cast<std::uint8_t>(random());
     Bytes background(5 * 4);
     for (auto& byte : background) byte = static_cast<std::uint8_t>(random());
@@ -133,13 +133,13 @@ TEST_P(RasterPattern, InkDecidesOnlyUnderOneBits) {
 
 TEST_P(RasterPattern, EmptyFillsAndPatternsDrawNothing) {
     const Bytes background(4 * 3, 0x00);
-    TestPattern p(8, 2, 0, 0, {0xFF, 0xFF});
+    FillPattern p(8, 2, 0, 0, {0xFF, 0xFF});
     EXPECT_EQ(runFill(GetParam(), 4, 3, background, p, {0, 0, 0, 2, 1}), background);
     EXPECT_EQ(runFill(GetParam(), 4, 3, background, p, {0, 0, 9, 0, 1}), background);
     EXPECT_EQ(runFill(GetParam(), 4, 3, background, p, {32, 0, 9, 2, 1}), background);
-    EXPECT_EQ(runFill(GetParam(), 4, 3, background, TestPattern(0, 2), {0, 0, 9, 2, 1}),
+    EXPECT_EQ(runFill(GetParam(), 4, 3, background, FillPattern(0, 2), {0, 0, 9, 2, 1}),
               background);
-    EXPECT_EQ(runFill(GetParam(), 4, 3, background, TestPattern(8, 0), {0, 0, 9, 2, 1}),
+    EXPECT_EQ(runFill(GetParam(), 4, 3, background, FillPattern(8, 0), {0, 0, 9, 2, 1}),
               background);
 }
 
@@ -147,7 +147,7 @@ TEST_P(RasterPattern, EmptyFillsAndPatternsDrawNothing) {
 TEST_P(RasterPattern, FillsUpToTheWidestRowFollowTheRule) {
     std::mt19937 random(65535);
     for (const std::uint16_t width : {40000, 65535, 33001}) {
-        TestPattern p(width, width == 65535 ? 1 : 2, 1, static_cast<std::uint16_t>(width - 3));
+        FillPattern p(width, width == 65535 ? 1 : 2, 1, static_cast<std::uint16_t>(width - 3));
         for (auto& byte : p.bits) byte = static_cast<std::uint8_t>(random());
         const Bytes background(8192 * 3, 0x00);
         const FillCall call{3, 0, 65533, 3, 1};
@@ -165,7 +165,7 @@ TEST_P(RasterPattern, RandomFillsMatchTheDotModel) {
         const std::uint16_t rows = 1 + pick(6);
         const auto width = static_cast<std::uint16_t>(1 + pick(trial % 4 == 0 ? 7 : 40));
         const auto height = static_cast<std::uint16_t>(1 + pick(5));
-        TestPattern p(width, height, pick(trial % 8 == 0 ? 40 : height),
+        FillPattern p(width, height, pick(trial % 8 == 0 ? 40 : height),
                       pick(trial % 8 == 1 ? 200 : width));
         for (auto& byte : p.bits) byte = static_cast<std::uint8_t>(random());
         Bytes background(rowBytes * rows);

@@ -7,45 +7,46 @@
 
 #include "driver/base/module_runtime.hpp"
 #include "platform/little_endian.hpp"
-#include "tests/driver/raster/dot_model.hpp"
 #include "tests/driver/raster/fill_paths.hpp"
 #include "tests/driver/raster/raster_host.hpp"
+#include "tests/support/harness/dot_model.hpp"
 
 namespace {
 
+using raster_test::compareStrip;
 using raster_test::FillCall;
 using raster_test::modelFill;
-using raster_test::ModelPage;
 using raster_test::RasterHost;
-using raster_test::TestPattern;
+using testing_support::FillPattern;
+using testing_support::ModelPage;
 using Bytes = std::vector<std::uint8_t>;
 
 // One drawing operation, both as the module draws it and as the model does.
 struct Operation {
     const char* name;
     std::function<void(RasterHost&, platform::Addr pattern, std::uint16_t colour)> draw;
-    std::function<void(ModelPage&, const TestPattern&, std::uint16_t colour)> model;
+    std::function<void(ModelPage&, const FillPattern&, std::uint16_t colour)> model;
 };
 
-const TestPattern kChecker(8, 2, 0, 0, {0xAA, 0x55});
+const FillPattern kChecker(8, 2, 0, 0, {0xAA, 0x55});
 
 std::vector<Operation> operations() {
     return {
         {"drawHSpan",
          [](RasterHost& r, platform::Addr, std::uint16_t c) { r.drawHSpan(3, 2, 20, c); },
-         [](ModelPage& m, const TestPattern&, std::uint16_t c) { m.hspan(3, 2, 20, c); }},
+         [](ModelPage& m, const FillPattern&, std::uint16_t c) { m.hspan(3, 2, 20, c); }},
         {"drawVLine",
          [](RasterHost& r, platform::Addr, std::uint16_t c) { r.drawVLine(9, 0, 6, c); },
-         [](ModelPage& m, const TestPattern&, std::uint16_t c) { m.vline(9, 0, 6, c); }},
+         [](ModelPage& m, const FillPattern&, std::uint16_t c) { m.vline(9, 0, 6, c); }},
         {"drawRect",
          [](RasterHost& r, platform::Addr, std::uint16_t c) { r.drawRect(2, 1, 27, 4, c); },
-         [](ModelPage& m, const TestPattern&, std::uint16_t c) { m.rect(2, 1, 27, 4, c); }},
+         [](ModelPage& m, const FillPattern&, std::uint16_t c) { m.rect(2, 1, 27, 4, c); }},
         {"drawLine",
          [](RasterHost& r, platform::Addr, std::uint16_t c) { r.drawLine(0, 5, 31, 0, c); },
-         [](ModelPage& m, const TestPattern&, std::uint16_t c) { m.line(0, 5, 31, 0, c); }},
+         [](ModelPage& m, const FillPattern&, std::uint16_t c) { m.line(0, 5, 31, 0, c); }},
         {"drawPattern",
          [](RasterHost& r, platform::Addr p, std::uint16_t c) { r.drawPattern(1, 1, 30, 4, p, c); },
-         [](ModelPage& m, const TestPattern& p, std::uint16_t c) { m.pattern(1, 1, 30, 4, p, c); }},
+         [](ModelPage& m, const FillPattern& p, std::uint16_t c) { m.pattern(1, 1, 30, 4, p, c); }},
     };
 }
 
@@ -63,7 +64,7 @@ TEST(RasterPlanes, EachPlaneGetsItsColourBit) {
                 model.fill(0xC6);
                 op.draw(raster, raster.place(kChecker), colour);
                 op.model(model, kChecker, colour);
-                EXPECT_EQ(model.compareStrip(raster, 0), "");
+                EXPECT_EQ(compareStrip(model, raster, 0), "");
                 EXPECT_EQ(driver::gState.drawTarget, driver::gState.planeBuffer[planes - 1]);
             }
         }
@@ -114,7 +115,7 @@ TEST(RasterPlanes, PlaneCountAboveFourDrawsFourPlanes) {
         op.draw(raster, raster.place(kChecker), 0xF);
         op.model(model, kChecker, 0xF);
     }
-    EXPECT_EQ(model.compareStrip(raster, 0), "");
+    EXPECT_EQ(compareStrip(model, raster, 0), "");
     EXPECT_EQ(driver::gState.drawTarget, driver::gState.planeBuffer[3]);
 }
 
@@ -122,7 +123,7 @@ TEST(RasterPlanes, PlaneCountAboveFourDrawsFourPlanes) {
 // cases needs them laid out afresh.
 TEST(RasterPlanes, PatternChangedBetweenDrawingsShowsInEveryPlane) {
     RasterHost raster(6, 4, 2);
-    TestPattern p(12, 3, 1, 5, {0xF0, 0x30, 0x0F, 0xC0, 0x5A, 0x90});
+    FillPattern p(12, 3, 1, 5, {0xF0, 0x30, 0x0F, 0xC0, 0x5A, 0x90});
     const platform::Addr record = raster.place(p);
     raster.drawPattern(3, 0, 40, 4, record, 3);
     p.bits = {0x81, 0x40, 0x3C, 0x00, 0xA5, 0xF0};
@@ -141,7 +142,7 @@ TEST(RasterPlanes, PatternInTheBandWindowIsEachPlanesOwn) {
     const Bytes rows[] = {{0xC3, 0x10}, {0x5A, 0x00}, {0x0F, 0xF0}};
     for (unsigned plane = 0; plane < 3; ++plane)
         std::memcpy(raster.plane(plane) + 12, rows[plane].data(), 2);  // buffer row 3
-    const platform::Addr record = raster.place(TestPattern(16, 1, 0, 3));
+    const platform::Addr record = raster.place(FillPattern(16, 1, 0, 3));
     const platform::Addr window = raster.mh.host.windowPointer(3);
     platform::storeU32(
         raster.mh.host.scratch(record, hostif::patternDesc::bytes) + hostif::patternDesc::bits,
@@ -151,7 +152,7 @@ TEST(RasterPlanes, PatternInTheBandWindowIsEachPlanesOwn) {
         Bytes background(16, 0);
         std::memcpy(background.data() + 12, rows[plane].data(), 2);
         EXPECT_EQ(raster.planeCopy(plane),
-                  modelFill(4, 4, background, TestPattern(16, 1, 0, 3, rows[plane]),
+                  modelFill(4, 4, background, FillPattern(16, 1, 0, 3, rows[plane]),
                             FillCall{2, 0, 27, 3, 1}))
             << "plane " << plane;
     }
@@ -164,14 +165,14 @@ TEST(RasterPlanes, PatternOverwrittenByAnEarlierPlaneIsReadAgain) {
     const Bytes original = {0x80, 0x01};
     std::memcpy(raster.plane(0) + 12, original.data(), 2);
     raster.mh.host.mapWindow(driver::gState.planeBuffer[0], 0);
-    const platform::Addr record = raster.place(TestPattern(16, 1, 0, 4));
+    const platform::Addr record = raster.place(FillPattern(16, 1, 0, 4));
     platform::storeU32(
         raster.mh.host.scratch(record, hostif::patternDesc::bytes) + hostif::patternDesc::bits,
         platform::addOffset(raster.mh.host.windowPointer(0), 12));
     raster.drawPattern(0, 0, 32, 4, record, 3);
     const Bytes left(raster.plane(0) + 12, raster.plane(0) + 14);
     ASSERT_NE(left, original);
-    EXPECT_EQ(raster.planeCopy(1), modelFill(4, 4, Bytes(16, 0), TestPattern(16, 1, 0, 4, left),
+    EXPECT_EQ(raster.planeCopy(1), modelFill(4, 4, Bytes(16, 0), FillPattern(16, 1, 0, 4, left),
                                              FillCall{0, 0, 32, 4, 1}));
 }
 

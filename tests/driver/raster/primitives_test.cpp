@@ -5,13 +5,14 @@
 #include <map>
 #include <vector>
 
-#include "tests/driver/raster/dot_model.hpp"
 #include "tests/driver/raster/raster_host.hpp"
+#include "tests/support/harness/dot_model.hpp"
 
 namespace {
 
-using raster_test::ModelPage;
+using raster_test::compareStrip;
 using raster_test::RasterHost;
+using testing_support::ModelPage;
 using Bytes = std::vector<std::uint8_t>;
 
 struct SpanCase {
@@ -95,7 +96,7 @@ TEST(RasterSpan, FiguresAreClippedToTheStripAndTheRow) {
         ModelPage model(3, 6, 3, 1);
         figure.draw(raster);
         figure.model(model);
-        EXPECT_EQ(model.compareStrip(raster, 1), "");
+        EXPECT_EQ(compareStrip(model, raster, 1), "");
     }
 }
 

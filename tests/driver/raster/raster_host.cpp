@@ -1,6 +1,7 @@
 #include "tests/driver/raster/raster_host.hpp"
 
 #include <cstring>
+#include <sstream>
 
 #include "driver/base/module_runtime.hpp"
 #include "interface/host_interface.hpp"
@@ -75,21 +76,26 @@ void RasterHost::drawPattern(std::uint16_t x, std::uint16_t y, std::uint16_t w, 
                                                   pattern, colour);
 }
 
-platform::Addr RasterHost::place(const TestPattern& pattern) {
-    namespace desc = hostif::patternDesc;
-    const auto size = static_cast<std::uint16_t>(desc::bytes + pattern.bits.size());
-    const platform::Addr record = mh.host.allocateScratch(size);
-    std::uint8_t* bytes = mh.host.scratch(record, size);
-    std::memset(bytes, 0xEE, desc::bytes);  // the bytes the module does not read
-    platform::storeU16(bytes + desc::height, pattern.height);
-    platform::storeU16(bytes + desc::width, pattern.width);
-    platform::storeU32(bytes + desc::bits, platform::addOffset(record, desc::bytes));
-    platform::storeU16(bytes + desc::startRow, pattern.startRow);
-    platform::storeU16(bytes + desc::startBit, pattern.startBit);
-    if (!pattern.bits.empty()) {
-        std::memcpy(bytes + desc::bytes, pattern.bits.data(), pattern.bits.size());
+platform::Addr RasterHost::place(const FillPattern& pattern) {
+    return testing_support::placePattern(mh.host, pattern);
+}
+
+std::string compareStrip(const ModelPage& model, RasterHost& raster, std::uint16_t strip) {
+    const std::uint32_t top = std::uint32_t{strip} * model.rowsPerStrip();
+    for (unsigned plane = 0; plane < model.planes(); ++plane) {
+        for (std::uint32_t r = 0; r < model.rowsPerStrip() && top + r < model.rows(); ++r) {
+            for (std::uint32_t x = 0; x < model.rowBytes() * 8u; ++x) {
+                const bool want = model.dot(plane, x, top + r);
+                if (raster.dot(plane, x, r) != want) {
+                    std::ostringstream text;
+                    text << "plane " << plane << " strip " << strip << ": dot (" << x << ", "
+                         << top + r << ") is " << !want << ", model " << want;
+                    return text.str();
+                }
+            }
+        }
     }
-    return record;
+    return {};
 }
 
 }  // namespace raster_test

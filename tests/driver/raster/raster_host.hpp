@@ -3,43 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "platform/address.hpp"
+#include "tests/support/harness/dot_model.hpp"
 #include "tests/support/module_host.hpp"
 
 namespace raster_test {
 
-// A pattern as the host describes it to drawPattern.
-struct TestPattern {
-    // Rows of zero bits unless `rows` gives them.
-    TestPattern(std::uint16_t width, std::uint16_t height, std::uint16_t startRow = 0,
-                std::uint16_t startBit = 0, std::vector<std::uint8_t> rows = {})
-        : width(width),
-          height(height),
-          startRow(startRow),
-          startBit(startBit),
-          bits(std::move(rows)) {
-        if (bits.empty()) bits.assign(stride() * height, 0);
-    }
-
-    std::uint16_t width;
-    std::uint16_t height;
-    std::uint16_t startRow;
-    std::uint16_t startBit;
-    std::vector<std::uint8_t> bits;  // rows of (width + 7) / 8 bytes
-
-    std::uint32_t stride() const { return (width + 7u) / 8u; }
-    bool bit(std::uint32_t column, std::uint32_t row) const {
-        return (bits[row * stride() + column / 8] >> (7 - column % 8)) & 1;
-    }
-    // Whether dot k of fill row j is under a 1 bit: column (startBit + k) mod width of row
-    // (startRow + j) mod height.
-    bool covers(std::uint32_t k, std::uint32_t j) const {
-        return bit((startBit + k) % width, (startRow + j) % height);
-    }
-};
+using testing_support::FillPattern;
+using testing_support::ModelPage;
 
 class RasterHost {
   public:
@@ -62,7 +36,7 @@ class RasterHost {
     void drawPattern(std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h,
                      platform::Addr pattern, std::uint16_t colour);
     // A PatternDesc with its rows behind it, in host memory.
-    platform::Addr place(const TestPattern& pattern);
+    platform::Addr place(const FillPattern& pattern);
 
     testing_support::ModuleHost mh;
 
@@ -70,5 +44,9 @@ class RasterHost {
     std::uint16_t rowBytes_;
     std::uint16_t rowsPerStrip_;
 };
+
+// Empty when strip `strip` of the host's buffers holds the model's rows, else the first
+// difference.
+std::string compareStrip(const ModelPage& model, RasterHost& raster, std::uint16_t strip);
 
 }  // namespace raster_test

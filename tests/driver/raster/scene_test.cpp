@@ -6,14 +6,15 @@
 #include <random>
 #include <vector>
 
-#include "tests/driver/raster/dot_model.hpp"
 #include "tests/driver/raster/raster_host.hpp"
+#include "tests/support/harness/dot_model.hpp"
 
 namespace {
 
-using raster_test::ModelPage;
+using raster_test::compareStrip;
 using raster_test::RasterHost;
-using raster_test::TestPattern;
+using testing_support::FillPattern;
+using testing_support::ModelPage;
 
 struct Command {
     int kind;
@@ -32,11 +33,11 @@ TEST(RasterScene, RandomScenesMatchTheDotModelInEveryStrip) {
         const std::uint16_t dots = rowBytes * 8;
         const std::uint16_t rows = rowsPerStrip * strips;
 
-        std::vector<TestPattern> patterns;
+        std::vector<FillPattern> patterns;
         for (int i = 0; i < 3; ++i) {
             const auto width = static_cast<std::uint16_t>(1 + pick(20));
             const auto height = static_cast<std::uint16_t>(1 + pick(4));
-            TestPattern p(width, height, pick(height + 2), pick(width + 2));
+            FillPattern p(width, height, pick(height + 2), pick(width + 2));
             for (auto& byte : p.bits) byte = static_cast<std::uint8_t>(random());
             patterns.push_back(p);
         }
@@ -80,7 +81,7 @@ TEST(RasterScene, RandomScenesMatchTheDotModelInEveryStrip) {
 
         RasterHost raster(rowBytes, rowsPerStrip, planes);
         std::vector<platform::Addr> placed;
-        for (const TestPattern& p : patterns) placed.push_back(raster.place(p));
+        for (const FillPattern& p : patterns) placed.push_back(raster.place(p));
         for (std::uint16_t strip = 0; strip < strips; ++strip) {
             raster.setStrip(strip);
             raster.fillPlanes(background);
@@ -103,7 +104,7 @@ TEST(RasterScene, RandomScenesMatchTheDotModelInEveryStrip) {
                         break;
                 }
             }
-            ASSERT_EQ(model.compareStrip(raster, strip), "");
+            ASSERT_EQ(compareStrip(model, raster, strip), "");
         }
     }
 }

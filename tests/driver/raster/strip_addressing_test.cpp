@@ -54,7 +54,7 @@ TEST(RasterStrip, PageRowLandsInItsBufferRowOfEveryPlane) {
 
 TEST(RasterStrip, EveryOperationMapsEachPlaneOnceIntoWindowThree) {
     RasterHost raster(4, 8, 2);
-    const platform::Addr pattern = raster.place(raster_test::TestPattern(8, 1, 0, 0, {0xAA}));
+    const platform::Addr pattern = raster.place(testing_support::FillPattern(8, 1, 0, 0, {0xAA}));
     auto& host = raster.mh.host;
     const std::function<void()> operations[] = {
         [&] { raster.drawHSpan(0, 1, 20, 3); },
@@ -81,7 +81,7 @@ TEST(RasterStrip, EveryOperationMapsEachPlaneOnceIntoWindowThree) {
 
 TEST(RasterStrip, NoBufferNoMappingNoDots) {
     RasterHost raster(4, 8, 1);
-    const platform::Addr pattern = raster.place(raster_test::TestPattern(8, 1, 0, 0, {0xFF}));
+    const platform::Addr pattern = raster.place(testing_support::FillPattern(8, 1, 0, 0, {0xFF}));
     const platform::MemHandle buffer = driver::gState.planeBuffer[0];
     driver::gState.planeBuffer[0] = 0;
     raster.mh.host.recordCalls(true);

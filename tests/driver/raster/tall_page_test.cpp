@@ -5,17 +5,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/driver/raster/dot_model.hpp"
 #include "tests/driver/raster/raster_host.hpp"
+#include "tests/support/harness/dot_model.hpp"
 
 namespace {
 
-using raster_test::ModelPage;
+using raster_test::compareStrip;
 using raster_test::RasterHost;
-using raster_test::TestPattern;
+using testing_support::FillPattern;
+using testing_support::ModelPage;
 
 const std::uint16_t kStripSizes[] = {7, 24, 48, 100, 1000};
-const TestPattern kStripes(8, 3, 1, 2, {0xF0, 0x3C, 0x81});
+const FillPattern kStripes(8, 3, 1, 2, {0xF0, 0x3C, 0x81});
 
 // Draws `draw` into strip `strip` of both the module's buffers and the model, and compares.
 template <class Draw>
@@ -25,7 +26,7 @@ void expectStrip(std::uint16_t rowsPerStrip, std::uint16_t strip, Draw draw) {
     ModelPage model(2, rowsPerStrip, strip + 1u, 1);
     raster.setStrip(strip);
     draw(raster, model, raster.place(kStripes));
-    EXPECT_EQ(model.compareStrip(raster, strip), "");
+    EXPECT_EQ(compareStrip(model, raster, strip), "");
 }
 
 TEST(RasterTallPage, FillsFromRow32768DrawInTheStripHoldingTheirFirstRow) {

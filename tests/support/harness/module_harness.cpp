@@ -1,17 +1,16 @@
-#include "fuzz/fuzz_host.hpp"
-
-#include <cstring>
+#include "tests/support/harness/module_harness.hpp"
 
 #include "driver/base/module_runtime.hpp"
 #include "driver/loader/module_load.hpp"
 #include "interface/host_interface.hpp"
 
-namespace fuzz {
+namespace testing_support {
 
-FuzzHost::FuzzHost(std::uint32_t memoryBudget) : host(host::HostOptions{memoryBudget}) {
-    host.setSink(&sink);
-    module = host::LoadedModule::fromImage(host, driver::moduleImage());
-    check(module.initResult() == 1, "the linked module initialises");
+host::LoadedModule loadModule(host::Host& host, Load load, std::string* error) {
+    if (load == Load::fromLibrary) {
+        return host::LoadedModule::fromLibrary(host, PINPRINT_MODULE_PATH, error);
+    }
+    return host::LoadedModule::fromImage(host, driver::moduleImage());
 }
 
 platform::MemHandle givePrinterData(host::Host& host, const std::vector<std::uint8_t>& bytes,
@@ -22,11 +21,14 @@ platform::MemHandle givePrinterData(host::Host& host, const std::vector<std::uin
     }
     const auto size = static_cast<std::uint16_t>(bytes.size());
     const platform::MemHandle block = host.allocMem(hostif::kAllocFlags, size, 0);
-    check(!platform::isNone(block), "the memory budget holds a printer data block");
+    if (platform::isNone(block)) {
+        host.setPrinterData(0);
+        return block;
+    }
     std::memcpy(host.resolveHandle(block, size), bytes.data(), size);
     const platform::MemHandle handle = block + offset;
     host.setPrinterData(handle);
     return handle;
 }
 
-}  // namespace fuzz
+}  // namespace testing_support
