@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "interface/host_interface.hpp"
-#include "driver/base/module_state.hpp"
 #include "fuzz/fuzz_host.hpp"
 #include "host/profile/profile.hpp"
 #include "host/runtime/driver_calls.hpp"
+#include "platform/little_endian.hpp"
 #include "tests/support/harness/dot_model.hpp"
+#include "tests/support/harness/module_internals.hpp"
 
 namespace {
 
@@ -102,8 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     driver.setRowBytes(rowBytes);
     const std::uint16_t strips = driver.allocBands(totalPasses, record);
     check(strips != 0, "the default budget holds the bands");
-    const std::uint16_t rowsPerStrip = driver::gState.rowsPerStrip;
-    const unsigned planes = driver::gState.planeCount[0];
+    const std::uint16_t rowsPerStrip = platform::loadU16(
+        host.resolveHandle(record, hostif::device::minimumBytes) + hostif::device::stripHeight);
+    const unsigned planes = printer.planes;
     // Mostly a strip of the page; with the top bit set, any strip number at all.
     const std::uint16_t strip =
         stripChoice & 0x8000 ? stripChoice : static_cast<std::uint16_t>(stripChoice % strips);
@@ -113,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t planeBytes = std::uint32_t{rowBytes} * rowsPerStrip;
     std::vector<std::uint8_t*> buffers;
     for (unsigned i = 0; i < planes; ++i) {
-        buffers.push_back(host.resolveHandle(driver::gState.planeBuffer[i], planeBytes));
+        buffers.push_back(
+            host.resolveHandle(testing_support::internals::planeBuffer(i), planeBytes));
         std::memset(buffers.back(), background, planeBytes);
     }
     testing_support::ModelStrip model(rowBytes, rowsPerStrip, strip, planes, background);

@@ -7,18 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "driver/base/module_runtime.hpp"
 #include "driver/device/device_ops.hpp"
 #include "interface/host_interface.hpp"
+#include "host/runtime/driver_calls.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/driver/device/device_fixture.hpp"
+#include "tests/support/harness/module_internals.hpp"
 #include "tests/support/module_host.hpp"
+
+namespace internals = testing_support::internals;
+using internals::OutputState;
 
 namespace {
 
 using device_test::DeviceSetup;
 using device_test::kRecordBytes;
-using driver::gState;
 using host::HostCall;
 using testing_support::Load;
 using testing_support::ModuleHost;
@@ -46,8 +49,9 @@ struct Bands {
              host::HostOptions{kRecordBytes + std::uint32_t{setup.columnBuffer} + available}) {
         mh.host.setConfig(device_test::deviceConfig(setup));
         record = device_test::newDeviceRecord(mh.host);
-        EXPECT_EQ(mh.callSlot<hostif::OpenDeviceFn>(hostif::slot::openDevice, 0, record), 0);
-        gState.rowBytes = kRowBytes;
+        EXPECT_EQ(mh.callSlot<hostif::OpenDeviceFn>(hostif::slot::openDevice, 0, record),
+                  hostif::openResult::done);
+        host::DriverCalls(mh.host).setRowBytes(kRowBytes);
         mh.host.recordCalls(true);
     }
     std::uint16_t alloc(std::uint16_t totalPasses) {
@@ -92,15 +96,15 @@ TEST(AllocBands, SizesTheStripToFreeMemoryAndThePage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.available);
         Bands bands(c.available);
-        gState.outputState = 0;
+        internals::setOutputState(OutputState::stripDone);
         EXPECT_EQ(bands.alloc(c.totalPasses), c.strips);
-        EXPECT_EQ(gState.passBytes, kPassBytes);
-        EXPECT_EQ(gState.passesPerStrip, c.passesPerStrip);
-        EXPECT_EQ(gState.rowsPerStrip, 24 * c.passesPerStrip);
+        EXPECT_EQ(internals::passBytes(), kPassBytes);
+        EXPECT_EQ(internals::passesPerStrip(), c.passesPerStrip);
+        EXPECT_EQ(internals::rowsPerStrip(), 24 * c.passesPerStrip);
         EXPECT_EQ(bands.stripHeight(), 24 * c.passesPerStrip);
-        EXPECT_EQ(gState.drawTarget, gState.planeBuffer[0]);
-        EXPECT_EQ(gState.outputState, 6);
-        EXPECT_EQ(gState.passesLeftOnPage, c.totalPasses);
+        EXPECT_EQ(internals::drawTarget(), internals::planeBuffer(0));
+        EXPECT_EQ(internals::outputState(), OutputState::startStrip);
+        EXPECT_EQ(internals::passesLeftOnPage(), c.totalPasses);
         const std::string plane = "alloc " + std::to_string(kPassBytes * c.passesPerStrip);
         EXPECT_EQ(bands.memoryTrace(),
                   (std::vector<std::string>{"alloc 240 t0 ok", plane + " t0 ok"}));
@@ -112,7 +116,7 @@ TEST(AllocBands, TwoPlanesRetryWithOnePassFewerUntilBothFit) {
     setup.planeWord = 0x0102;  // only the low byte counts: two planes
     Bands bands(5 * kPassBytes, setup);
     EXPECT_EQ(bands.alloc(10), 5);
-    EXPECT_EQ(gState.passesPerStrip, 2);
+    EXPECT_EQ(internals::passesPerStrip(), 2);
     EXPECT_EQ(bands.memoryTrace(), (std::vector<std::string>{
                                        "alloc 240 t0 ok",
                                        "alloc 1200 t0 ok",
@@ -127,8 +131,8 @@ TEST(AllocBands, TwoPlanesRetryWithOnePassFewerUntilBothFit) {
                                        "alloc 480 t0 ok",
                                        "alloc 480 t1 ok",
                                    }));
-    EXPECT_FALSE(platform::isNone(gState.planeBuffer[1]));
-    EXPECT_TRUE(platform::isNone(gState.planeBuffer[2]));
+    EXPECT_FALSE(platform::isNone(internals::planeBuffer(1)));
+    EXPECT_TRUE(platform::isNone(internals::planeBuffer(2)));
 }
 
 TEST(AllocBands, FailuresKeepTheColumnBufferAndLeaveThePageAsItWas) {
@@ -150,19 +154,20 @@ TEST(AllocBands, FailuresKeepTheColumnBufferAndLeaveThePageAsItWas) {
         setup.planeWord = c.planeWord;
         Bands bands(c.available, setup);
         if (c.planesRefused) bands.mh.host.faults().allocMemFails = allButTheFirst();
-        gState.outputState = 3;
-        gState.passesLeftOnPage = 77;
-        gState.rowsPerStrip = 55;
-        gState.drawTarget = 0x12345678;
+        internals::setOutputState(OutputState::sendAdvance);
+        internals::passesLeftOnPage() = 77;
+        internals::rowsPerStrip() = 55;
+        internals::drawTarget() = 0x12345678;
         EXPECT_EQ(bands.alloc(c.totalPasses), 0);
-        EXPECT_FALSE(platform::isNone(gState.columnBuffer));
-        EXPECT_EQ(gState.passesPerStrip, 0);
-        for (platform::MemHandle plane : gState.planeBuffer) EXPECT_TRUE(platform::isNone(plane));
+        EXPECT_FALSE(platform::isNone(internals::columnBuffer()));
+        EXPECT_EQ(internals::passesPerStrip(), 0);
+        for (platform::MemHandle plane : internals::planeBuffers())
+            EXPECT_TRUE(platform::isNone(plane));
         EXPECT_EQ(bands.mh.host.memory().blocksHeld(), 2u);  // the record and the column buffer
-        EXPECT_EQ(gState.outputState, 3);
-        EXPECT_EQ(gState.passesLeftOnPage, 77);
-        EXPECT_EQ(gState.rowsPerStrip, 55);
-        EXPECT_EQ(gState.drawTarget, 0x12345678u);
+        EXPECT_EQ(internals::outputState(), OutputState::sendAdvance);
+        EXPECT_EQ(internals::passesLeftOnPage(), 77);
+        EXPECT_EQ(internals::rowsPerStrip(), 55);
+        EXPECT_EQ(internals::drawTarget(), 0x12345678u);
         EXPECT_EQ(bands.stripHeight(), device_test::kRecordFill * 0x101);
         bands.close();
         EXPECT_EQ(bands.mh.host.memory().blocksHeld(), 1u);
@@ -173,7 +178,7 @@ TEST(AllocBands, RefusedColumnBufferLeavesNothingHeld) {
     Bands bands(8 * kPassBytes);
     bands.mh.host.faults().allocMemFails = [](std::uint16_t) { return true; };
     EXPECT_EQ(bands.alloc(4), 0);
-    EXPECT_TRUE(platform::isNone(gState.columnBuffer));
+    EXPECT_TRUE(platform::isNone(internals::columnBuffer()));
     EXPECT_EQ(bands.mh.host.memory().blocksHeld(), 1u);
 }
 
@@ -196,10 +201,10 @@ TEST(AllocBands, RefusesGeometryTheBuffersCannotHold) {
         setup.planeWord = c.planeWord;
         setup.columnBuffer = c.columnBuffer;
         Bands bands(8 * kPassBytes, setup);
-        gState.rowBytes = c.rowBytes;
+        host::DriverCalls(bands.mh.host).setRowBytes(c.rowBytes);
         EXPECT_EQ(bands.alloc(4), 0);
         EXPECT_EQ(bands.mh.host.countCalls(HostCall::Service::allocMem), 0u);
-        EXPECT_EQ(gState.passesPerStrip, 0);
+        EXPECT_EQ(internals::passesPerStrip(), 0);
         bands.close();
         EXPECT_EQ(bands.mh.host.memory().blocksHeld(), 1u);
         EXPECT_EQ(bands.mh.host.memory().farBlocksHeld(), 0u);
@@ -210,12 +215,12 @@ TEST(AllocBands, AfterAFailureReusesTheColumnBufferAndSizesAfresh) {
     Bands bands(6 * kPassBytes);
     bands.mh.host.faults().allocMemFails = allButTheFirst();
     ASSERT_EQ(bands.alloc(12), 0);
-    const platform::MemHandle column = gState.columnBuffer;
+    const platform::MemHandle column = internals::columnBuffer();
     bands.mh.host.faults().allocMemFails = nullptr;
     bands.mh.host.calls().clear();
     EXPECT_EQ(bands.alloc(12), 2);
-    EXPECT_EQ(gState.columnBuffer, column);
-    EXPECT_EQ(gState.passesPerStrip, 6);
+    EXPECT_EQ(internals::columnBuffer(), column);
+    EXPECT_EQ(internals::passesPerStrip(), 6);
     EXPECT_EQ(bands.memoryTrace(), (std::vector<std::string>{"alloc 1440 t0 ok"}));
 }
 
@@ -241,19 +246,19 @@ TEST(ClearBands, ZeroesEveryPlaneBufferAndNothingElse) {
     host::Host& h = bands.mh.host;
     const std::uint32_t planeBytes = 3 * kPassBytes;
     for (int i = 0; i < 3; ++i)
-        std::memset(h.resolveHandle(gState.planeBuffer[i], planeBytes), 0xFF, planeBytes);
-    std::memset(h.resolveHandle(gState.columnBuffer, kPassBytes), 0xFF, kPassBytes);
+        std::memset(h.resolveHandle(internals::planeBuffer(i), planeBytes), 0xFF, planeBytes);
+    std::memset(h.resolveHandle(internals::columnBuffer(), kPassBytes), 0xFF, kPassBytes);
     const std::vector<std::uint8_t> recordBefore(
         h.resolveHandle(bands.record, kRecordBytes),
         h.resolveHandle(bands.record, kRecordBytes) + kRecordBytes);
     bands.clear();
     for (int i = 0; i < 3; ++i) {
-        const std::uint8_t* plane = h.resolveHandle(gState.planeBuffer[i], planeBytes);
+        const std::uint8_t* plane = h.resolveHandle(internals::planeBuffer(i), planeBytes);
         EXPECT_EQ(std::vector<std::uint8_t>(plane, plane + planeBytes),
                   std::vector<std::uint8_t>(planeBytes, 0))
             << "plane " << i;
     }
-    const std::uint8_t* column = h.resolveHandle(gState.columnBuffer, kPassBytes);
+    const std::uint8_t* column = h.resolveHandle(internals::columnBuffer(), kPassBytes);
     EXPECT_EQ(std::vector<std::uint8_t>(column, column + kPassBytes),
               std::vector<std::uint8_t>(kPassBytes, 0xFF));
     const std::uint8_t* recordAfter = h.resolveHandle(bands.record, kRecordBytes);
@@ -265,14 +270,14 @@ TEST(CloseDevice, ReleasesEverythingOnceWithTheSizesItWasTaken) {
     setup.planeWord = 2;
     Bands bands(8 * kPassBytes, setup);
     ASSERT_EQ(bands.alloc(10), 3);
-    const platform::Addr block = gState.fontDataBlock;
+    const platform::Addr block = internals::fontDataBlock();
     bands.mh.host.calls().clear();
     bands.close();
     EXPECT_EQ(bands.memoryTrace(), (std::vector<std::string>{"free 240", "free 960", "free 960"}));
     ASSERT_EQ(bands.mh.host.countCalls(HostCall::Service::freeFar), 1u);
     EXPECT_EQ(bands.mh.host.calls().back().arguments[0], block);
     EXPECT_EQ(bands.mh.host.calls().back().arguments[1], device_test::fontDataSize(setup));
-    EXPECT_EQ(gState.passesPerStrip, 0);
+    EXPECT_EQ(internals::passesPerStrip(), 0);
     EXPECT_EQ(bands.mh.host.memory().blocksHeld(), 1u);
     EXPECT_EQ(bands.mh.host.memory().farBlocksHeld(), 0u);
 

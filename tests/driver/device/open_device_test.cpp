@@ -5,19 +5,21 @@
 #include <cstring>
 #include <optional>
 
-#include "driver/base/module_runtime.hpp"
 #include "driver/device/device_ops.hpp"
 #include "interface/host_interface.hpp"
+#include "host/runtime/driver_calls.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/driver/device/device_fixture.hpp"
+#include "tests/support/harness/module_internals.hpp"
 #include "tests/support/module_host.hpp"
+
+namespace internals = testing_support::internals;
 
 namespace {
 
 using device_test::DeviceSetup;
 using device_test::kRecordBytes;
 using device_test::kRecordFill;
-using driver::gState;
 using host::HostCall;
 using testing_support::Load;
 using testing_support::ModuleHost;
@@ -56,19 +58,19 @@ TEST_F(OpenDevice, OnlyVariantZeroReadsTheFirstKeySet) {
     } cases[] = {{0, 0}, {1, 1}, {0xFFFF, 1}, {0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variant);
-        ASSERT_EQ(open(c.variant), 0);
-        const std::uint16_t* keysA = c.set == 0 ? gState.keyListA0 : gState.keyListA1;
-        const std::uint16_t* keysB = c.set == 0 ? gState.keyListB0 : gState.keyListB1;
+        ASSERT_EQ(open(c.variant), hostif::openResult::done);
+        const std::span<const std::uint16_t> keysA = internals::keyListA(c.set);
+        const std::span<const std::uint16_t> keysB = internals::keyListB(c.set);
         for (std::size_t k = 0; k < driver::kRequestsA; ++k) {
-            EXPECT_EQ(gState.requestTableA[k].key, keysA[k]);
+            EXPECT_EQ(internals::requestTableA()[k].key, keysA[k]);
         }
         for (std::size_t k = 0; k < driver::kRequestsB; ++k) {
-            EXPECT_EQ(gState.requestTableB[k].key, keysB[k]);
+            EXPECT_EQ(internals::requestTableB()[k].key, keysB[k]);
         }
         const auto& header = c.set == 0 ? setup.header0 : setup.header1;
-        EXPECT_EQ(0, std::memcmp(gState.passHeader.bytes, header.data(), 10));
+        EXPECT_EQ(0, std::memcmp(internals::passHeader().bytes, header.data(), 10));
         const auto tag = static_cast<std::uint8_t>(0x10 * (c.set + 1));
-        EXPECT_EQ(gState.setupCommand.bytes[3], tag);
+        EXPECT_EQ(internals::setupCommand().bytes[3], tag);
         EXPECT_EQ(platform::loadU16(entry(5) + hostif::fontEntry::word1), 0x85 | tag << 8);
         EXPECT_EQ(recordBytes()[hostif::device::fontKeyValue + 11], tag);
         EXPECT_EQ(platform::loadU16(recordBytes() + hostif::device::key125), 0x1250 + c.set);
@@ -78,10 +80,10 @@ TEST_F(OpenDevice, OnlyVariantZeroReadsTheFirstKeySet) {
 
 TEST_F(OpenDevice, PlacesSubBlocksFontEntriesAndDrawingOperations) {
     setup.sizes = {0x20, 0x30, 0x40, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x0C};
-    ASSERT_EQ(open(0), 0);
-    const platform::Addr block = gState.fontDataBlock;
+    ASSERT_EQ(open(0), hostif::openResult::done);
+    const platform::Addr block = internals::fontDataBlock();
     ASSERT_NE(block, platform::kNullAddr);
-    EXPECT_EQ(gState.requestTableB[3].destination, block + 0x90);
+    EXPECT_EQ(internals::requestTableB()[3].destination, block + 0x90);
     EXPECT_EQ(platform::loadU32(entry(0) + hostif::fontEntry::body), block + 4);
     EXPECT_EQ(platform::loadU32(entry(3) + hostif::fontEntry::body), block + 0x94);
     const std::uint16_t sum0to11 = 0x20 + 0x30 + 0x40 + 9 * 0x10;
@@ -89,7 +91,7 @@ TEST_F(OpenDevice, PlacesSubBlocksFontEntriesAndDrawingOperations) {
     EXPECT_EQ(recordU32(hostif::device::subBlock13), block + sum0to11 + 0x0C);
 
     // Every entry takes its sub-block's two words as the host stored them in the block.
-    const std::uint8_t* blockBytes = mh.host.space().resolve(block, gState.fontDataSize);
+    const std::uint8_t* blockBytes = mh.host.space().resolve(block, internals::fontDataSize());
     std::uint16_t position = 0;
     for (std::size_t k = 0; k < 12; ++k) {
         SCOPED_TRACE(k);
@@ -104,7 +106,7 @@ TEST_F(OpenDevice, PlacesSubBlocksFontEntriesAndDrawingOperations) {
     }
     EXPECT_TRUE(recordKeeps(0, 2));
 
-    const driver::OperationAddresses& op = driver::gLink.operations;
+    const driver::OperationAddresses& op = internals::operations();
     EXPECT_EQ(recordU32(hostif::device::drawHSpan), op.drawHSpan);
     EXPECT_EQ(recordU32(hostif::device::drawRect), op.drawRect);
     EXPECT_EQ(recordU32(hostif::device::drawLine), op.drawLine);
@@ -131,8 +133,8 @@ TEST_F(OpenDevice, CountFieldIsTheFirstZeroOfTheStoredHeader) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing_support::toHex(c.stored));
         setup.header0 = c.stored;
-        ASSERT_EQ(open(0), 0);
-        EXPECT_EQ(gState.countFieldPos, c.countFieldPos);
+        ASSERT_EQ(open(0), hostif::openResult::done);
+        EXPECT_EQ(internals::countFieldPos(), c.countFieldPos);
         close();
     }
 }
@@ -145,32 +147,32 @@ TEST_F(OpenDevice, FirstQueryOtherThanOneIsRefusedBeforeAnyAllocation) {
         };
         mh.host.recordCalls(true);
         mh.host.calls().clear();
-        EXPECT_EQ(open(1), 0xFFFF);
+        EXPECT_EQ(open(1), hostif::openResult::refused);
         EXPECT_EQ(mh.host.countCalls(HostCall::Service::queryConfig), 1u);
         EXPECT_EQ(mh.host.countCalls(HostCall::Service::allocFar), 0u);
-        EXPECT_EQ(gState.fontDataBlock, platform::kNullAddr);
+        EXPECT_EQ(internals::fontDataBlock(), platform::kNullAddr);
     }
 }
 
-TEST_F(OpenDevice, MissingFontBlockGivesTwo) {
+TEST_F(OpenDevice, MissingFontBlockSaysNoMemory) {
     mh.host.faults().allocFarFails = [](std::uint32_t) { return true; };
-    EXPECT_EQ(open(0), 2);
-    EXPECT_EQ(gState.fontDataBlock, platform::kNullAddr);
-    EXPECT_EQ(gState.fontDataSize, device_test::fontDataSize(setup));
-    EXPECT_EQ(gState.pinCount, 24);
+    EXPECT_EQ(open(0), hostif::openResult::noMemory);
+    EXPECT_EQ(internals::fontDataBlock(), platform::kNullAddr);
+    EXPECT_EQ(internals::fontDataSize(), device_test::fontDataSize(setup));
+    EXPECT_EQ(host::DriverCalls(mh.host).pinCount(), 24);
 }
 
 TEST_F(OpenDevice, FailedSecondQueryReleasesTheBlockAndWritesNothing) {
     mh.host.faults().queryResult = [](int query) {
         return query == 1 ? std::optional<std::uint16_t>(0) : std::nullopt;
     };
-    gState.countFieldPos = 0x7777;
+    internals::countFieldPos() = 0x7777;
     mh.host.recordCalls(true);
-    EXPECT_EQ(open(0), 0xFFFF);
-    EXPECT_EQ(gState.fontDataBlock, platform::kNullAddr);
+    EXPECT_EQ(open(0), hostif::openResult::refused);
+    EXPECT_EQ(internals::fontDataBlock(), platform::kNullAddr);
     EXPECT_EQ(mh.host.memory().farBlocksHeld(), 0u);
     ASSERT_EQ(mh.host.countCalls(HostCall::Service::freeFar), 1u);
-    EXPECT_EQ(gState.countFieldPos, 0x7777);
+    EXPECT_EQ(internals::countFieldPos(), 0x7777);
     EXPECT_TRUE(recordKeeps(hostif::device::fontEntries, 12 * 16));
     EXPECT_TRUE(recordKeeps(hostif::device::subBlock12, 4));
     EXPECT_TRUE(recordKeeps(hostif::device::subBlock13, 4));
@@ -189,15 +191,15 @@ TEST_F(OpenDevice, SecondQueryAnyNonZeroResultSucceeds) {
     mh.host.faults().queryResult = [](int query) {
         return query == 1 ? std::optional<std::uint16_t>(2) : std::nullopt;
     };
-    EXPECT_EQ(open(0), 0);
-    EXPECT_EQ(recordU32(hostif::device::drawLine), driver::gLink.operations.drawLine);
+    EXPECT_EQ(open(0), hostif::openResult::done);
+    EXPECT_EQ(recordU32(hostif::device::drawLine), internals::operations().drawLine);
 }
 
 TEST_F(OpenDevice, OpeningAgainWithoutCloseReleasesTheEarlierBlock) {
-    ASSERT_EQ(open(0), 0);
-    const platform::Addr first = gState.fontDataBlock;
+    ASSERT_EQ(open(0), hostif::openResult::done);
+    const platform::Addr first = internals::fontDataBlock();
     mh.host.recordCalls(true);
-    ASSERT_EQ(open(1), 0);
+    ASSERT_EQ(open(1), hostif::openResult::done);
     ASSERT_EQ(mh.host.countCalls(HostCall::Service::freeFar), 1u);
     for (const HostCall& call : mh.host.calls()) {
         if (call.service != HostCall::Service::freeFar) continue;

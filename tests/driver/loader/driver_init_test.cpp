@@ -7,7 +7,10 @@
 #include "driver/base/module_runtime.hpp"
 #include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
+#include "tests/support/harness/module_internals.hpp"
 #include "tests/support/module_host.hpp"
+
+namespace internals = testing_support::internals;
 
 namespace {
 
@@ -41,9 +44,9 @@ TEST(DriverInit, SharedLibraryInstallsItsSlotsAndKeepsTheHostsOwn) {
 
 TEST(DriverInit, KeepsTheHostTablesAsTheyWere) {
     ModuleHost mh(Load::inProcess);
-    EXPECT_EQ(0, std::memcmp(driver::gState.defaultTable, mh.host.defaultDriverTable().data(),
+    EXPECT_EQ(0, std::memcmp(internals::defaultTable().data(), mh.host.defaultDriverTable().data(),
                              hostif::kDriverTableBytes));
-    EXPECT_EQ(0, std::memcmp(driver::gState.services,
+    EXPECT_EQ(0, std::memcmp(internals::hostServices().data(),
                              mh.host.space().resolve(mh.host.servicesAddress(), 224), 224));
 }
 
@@ -54,9 +57,9 @@ TEST(DriverInit, ExposedVariablesAreWhatTheModuleReads) {
     };
     platform::storeU16(word(hostif::slot::rowBytes), 180);
     platform::storeU16(word(hostif::slot::stripIndex), 7);
-    EXPECT_EQ(driver::gState.rowBytes, 180);
-    EXPECT_EQ(driver::gState.stripIndex, 7);
-    driver::gState.pinCount = 24;
+    EXPECT_EQ(internals::rowBytes(), 180);
+    EXPECT_EQ(internals::stripIndex(), 7);
+    internals::pinCount() = 24;
     EXPECT_EQ(platform::loadU16(word(hostif::slot::pinCount)), 24);
 }
 
@@ -69,7 +72,7 @@ TEST(DriverInit, SecondCallKeepsTheHostDefaults) {
                                           mh.host.driverTable().end());
     EXPECT_EQ(again, installed);
     for (std::size_t slot : kHostSlots) {
-        EXPECT_EQ(platform::loadU32(driver::gState.defaultTable + 4 * slot),
+        EXPECT_EQ(platform::loadU32(internals::defaultTable().data() + 4 * slot),
                   platform::loadU32(mh.host.defaultDriverTable().data() + 4 * slot));
     }
 }

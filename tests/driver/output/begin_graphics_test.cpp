@@ -5,6 +5,9 @@
 
 #include "driver/base/module_state.hpp"
 #include "tests/driver/output/output_rig.hpp"
+#include "tests/support/harness/module_internals.hpp"
+
+namespace internals = testing_support::internals;
 
 namespace {
 
@@ -31,36 +34,36 @@ TEST(BeginGraphics, BuildsTheTrailerFromTheSetupCommand) {
     const Bytes headerWithRowWidth = {5, 0x1B, 0x2A, 0x27, 0x40, 0x01};  // 40 bytes: 320 dots
     for (const auto& c : cases) {
         OutputRig rig(Geometry{.rowBytes = 40});
-        output_test::storeCommand(driver::gState.setupCommand.bytes, c.setup);
+        output_test::storeCommand(internals::setupCommand().bytes, c.setup);
         SCOPED_TRACE(testing::Message() << "trailer byte " << c.trailerByte);
         EXPECT_EQ(rig.beginGraphics(c.trailerByte), 0);
         EXPECT_EQ(rig.mh.sink.sends(), std::vector<Bytes>{output_test::sent(c.setup)});
-        EXPECT_EQ(stored(driver::gState.trailerCommand), c.trailer);
-        EXPECT_EQ(stored(driver::gState.setupCommand), c.setup);
-        EXPECT_EQ(stored(driver::gState.passHeader), headerWithRowWidth);
+        EXPECT_EQ(stored(internals::trailerCommand()), c.trailer);
+        EXPECT_EQ(stored(internals::setupCommand()), c.setup);
+        EXPECT_EQ(stored(internals::passHeader()), headerWithRowWidth);
     }
 }
 
 TEST(BeginGraphics, FailedSetupSendChangesNothing) {
     OutputRig rig(Geometry{.rowBytes = 40});
     const Bytes trailerBefore = {2, 0xAA, 0xBB};
-    output_test::storeCommand(driver::gState.trailerCommand.bytes, trailerBefore);
+    output_test::storeCommand(internals::trailerCommand().bytes, trailerBefore);
     rig.mh.sink.failWhen = [](std::uint64_t attempt, std::span<const std::uint8_t>) {
         return attempt == 0 ? host::kFailed : host::kSent;
     };
     EXPECT_EQ(rig.beginGraphics(0x1E), host::kFailed);
-    EXPECT_EQ(stored(driver::gState.trailerCommand), trailerBefore);
-    EXPECT_EQ(stored(driver::gState.passHeader), output_test::kHeader);
+    EXPECT_EQ(stored(internals::trailerCommand()), trailerBefore);
+    EXPECT_EQ(stored(internals::passHeader()), output_test::kHeader);
 
     // Called again, it sends the whole setup command.
     EXPECT_EQ(rig.beginGraphics(0x1E), 0);
     EXPECT_EQ(rig.mh.sink.sends(), std::vector<Bytes>{output_test::sent(output_test::kSetup)});
-    EXPECT_EQ(stored(driver::gState.trailerCommand), (Bytes{3, 0x1B, 0x33, 0x1E}));
+    EXPECT_EQ(stored(internals::trailerCommand()), (Bytes{3, 0x1B, 0x33, 0x1E}));
 }
 
 TEST(BeginGraphics, ZeroTrailerByteSendsNoTrailerOnTheLastPass) {
     OutputRig rig(Geometry{.pins = 8, .rowBytes = 2});
-    output_test::storeCommand(driver::gState.trailerCommand.bytes, {2, 0xAA, 0xBB});
+    output_test::storeCommand(internals::trailerCommand().bytes, {2, 0xAA, 0xBB});
     ASSERT_EQ(rig.beginGraphics(0), 0);
     rig.mh.sink.clear();
     ASSERT_EQ(rig.printStrip(), 0);

@@ -10,6 +10,9 @@
 
 #include "driver/base/module_state.hpp"
 #include "tests/driver/output/output_rig.hpp"
+#include "tests/support/harness/module_internals.hpp"
+
+namespace internals = testing_support::internals;
 
 namespace {
 
@@ -19,13 +22,13 @@ using output_test::OutputRig;
 using Dot = std::pair<std::uint16_t, std::uint16_t>;  // row, x
 
 std::uint16_t storedCount() {
-    const std::uint8_t* header = driver::gState.passHeader.bytes;
-    return static_cast<std::uint16_t>(header[driver::gState.countFieldPos] |
-                                      header[driver::gState.countFieldPos + 1] << 8);
+    const std::uint8_t* header = internals::passHeader().bytes;
+    return static_cast<std::uint16_t>(header[internals::countFieldPos()] |
+                                      header[internals::countFieldPos() + 1] << 8);
 }
 
 std::uint16_t convertFirstPass(OutputRig& rig) {
-    return driver::convertPass(driver::gState.planeBuffer[0], rig.passBytes);
+    return driver::convertPass(internals::planeBuffer(0), rig.passBytes);
 }
 
 TEST(ConvertPass, ColumnBytesCountAndResult) {
@@ -68,7 +71,7 @@ TEST(ConvertPass, ColumnBytesCountAndResult) {
         OutputRig rig(Geometry{.pins = c.pins, .rowBytes = c.rowBytes});
         for (auto [row, x] : c.dots) rig.setDot(0, 0, row, x);
         // Stale bytes from an earlier pass must not survive the clear.
-        std::fill_n(rig.mh.host.resolveHandle(driver::gState.columnBuffer, rig.passBytes),
+        std::fill_n(rig.mh.host.resolveHandle(internals::columnBuffer(), rig.passBytes),
                     rig.passBytes, 0xEE);
         SCOPED_TRACE(testing::Message() << "pins " << c.pins << ", first dot row "
                                         << (c.dots.empty() ? -1 : c.dots[0].first));
@@ -84,9 +87,9 @@ TEST(ConvertPass, CountIsStoredLowByteFirstAndNothingElseInTheHeaderChanges) {
     OutputRig rig(Geometry{.pins = 8, .rowBytes = 38});  // 304 columns
     rig.setDot(0, 0, 0, 299);
     EXPECT_EQ(convertFirstPass(rig), 300);
-    EXPECT_EQ(output_test::sent(
-                  Bytes(driver::gState.passHeader.bytes, driver::gState.passHeader.bytes + 10)),
-              (Bytes{0x1B, 0x2A, 0x27, 0x2C, 0x01}));
+    EXPECT_EQ(
+        output_test::sent(Bytes(internals::passHeader().bytes, internals::passHeader().bytes + 10)),
+        (Bytes{0x1B, 0x2A, 0x27, 0x2C, 0x01}));
 }
 
 TEST(ConvertPass, ColourByteOnlyInColourPrinting) {
@@ -100,16 +103,16 @@ TEST(ConvertPass, ColourByteOnlyInColourPrinting) {
                  {1, 3, 0x00}, {0, 2, 0x06}, {2, 2, 0x06}};
     for (const auto& c : cases) {
         OutputRig rig(Geometry{.pins = 24, .rowBytes = 2, .planes = 4});
-        output_test::storeCommand(driver::gState.passHeader.bytes, colourHeader);
-        driver::gState.countFieldPos = 8;
+        output_test::storeCommand(internals::passHeader().bytes, colourHeader);
+        internals::countFieldPos() = 8;
         rig.mh.host.setColourPrinting(c.printOptions);
-        driver::gState.planeIndex = c.plane;
+        internals::planeIndex() = c.plane;
         rig.setDot(c.plane, 0, 0, 0);
-        driver::convertPass(driver::gState.planeBuffer[c.plane], rig.passBytes);
+        driver::convertPass(internals::planeBuffer(c.plane), rig.passBytes);
         Bytes expected = colourHeader;
         expected[4] = c.colourByte;
         expected[8] = 1;
-        EXPECT_EQ(Bytes(driver::gState.passHeader.bytes, driver::gState.passHeader.bytes + 10),
+        EXPECT_EQ(Bytes(internals::passHeader().bytes, internals::passHeader().bytes + 10),
                   expected)
             << "options " << c.printOptions << " plane " << c.plane;
     }
@@ -127,16 +130,16 @@ TEST(ConvertPass, CountFieldOutsideTheCommandBytesIsNotWritten) {
     };
     for (const auto& c : cases) {
         OutputRig rig(Geometry{.pins = 8, .rowBytes = 38});
-        output_test::storeCommand(driver::gState.passHeader.bytes, {9, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-        const driver::CountedCommand setupBefore = driver::gState.setupCommand;
-        driver::gState.countFieldPos = c.countFieldPos;
+        output_test::storeCommand(internals::passHeader().bytes, {9, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+        const driver::CountedCommand setupBefore = internals::setupCommand();
+        internals::countFieldPos() = c.countFieldPos;
         rig.setDot(0, 0, 0, 299);
         EXPECT_EQ(convertFirstPass(rig), 300);
-        EXPECT_EQ(Bytes(driver::gState.passHeader.bytes, driver::gState.passHeader.bytes + 10),
+        EXPECT_EQ(Bytes(internals::passHeader().bytes, internals::passHeader().bytes + 10),
                   c.header)
             << "countFieldPos " << c.countFieldPos;
         EXPECT_EQ(Bytes(setupBefore.bytes, setupBefore.bytes + 10),
-                  Bytes(driver::gState.setupCommand.bytes, driver::gState.setupCommand.bytes + 10));
+                  Bytes(internals::setupCommand().bytes, internals::setupCommand().bytes + 10));
     }
 }
 

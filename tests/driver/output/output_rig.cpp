@@ -5,43 +5,45 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/base/module_state.hpp"
 #include "interface/host_interface.hpp"
+#include "host/runtime/driver_calls.hpp"
+#include "tests/support/harness/module_internals.hpp"
+
+namespace internals = testing_support::internals;
 
 namespace output_test {
 
 OutputRig::OutputRig(Geometry g)
     : geometry(g), passBytes(static_cast<std::uint16_t>(g.rowBytes * g.pins)) {
-    driver::ModuleState& s = driver::gState;
-    s.pinCount = g.pins;
-    s.rowBytes = g.rowBytes;
-    s.passBytes = passBytes;
-    s.passesPerStrip = g.passesPerStrip;
-    s.rowsPerStrip = static_cast<std::uint16_t>(g.pins * g.passesPerStrip);
-    s.planeCount[0] = g.planes;
+    internals::pinCount() = g.pins;
+    host::DriverCalls(mh.host).setRowBytes(g.rowBytes);
+    internals::passBytes() = passBytes;
+    internals::passesPerStrip() = g.passesPerStrip;
+    internals::rowsPerStrip() = static_cast<std::uint16_t>(g.pins * g.passesPerStrip);
+    internals::planeCount() = g.planes;
     const auto planeBytes = static_cast<std::uint16_t>(passBytes * g.passesPerStrip);
     for (std::uint8_t i = 0; i < std::min<std::size_t>(g.planes, driver::kMaxPlanes); ++i) {
-        s.planeBuffer[i] = mh.host.allocMem(hostif::kAllocFlags, planeBytes, i);
+        internals::planeBuffer(i) = mh.host.allocMem(hostif::kAllocFlags, planeBytes, i);
     }
     // Exactly one pass long, so that a conversion reaching past it faults.
-    s.columnBufferSize = passBytes;
-    s.columnBuffer = mh.host.allocMem(hostif::kAllocFlags, passBytes, 0);
-    storeCommand(s.passHeader.bytes, kHeader);
-    s.countFieldPos = kCountFieldPos;
-    storeCommand(s.advanceCommand.bytes, kAdvance);
-    storeCommand(s.setupCommand.bytes, kSetup);
-    s.passesLeftOnPage = g.passesOnPage;
-    s.outputState = 6;
+    internals::columnBufferSize() = passBytes;
+    internals::columnBuffer() = mh.host.allocMem(hostif::kAllocFlags, passBytes, 0);
+    storeCommand(internals::passHeader().bytes, kHeader);
+    internals::countFieldPos() = kCountFieldPos;
+    storeCommand(internals::advanceCommand().bytes, kAdvance);
+    storeCommand(internals::setupCommand().bytes, kSetup);
+    internals::passesLeftOnPage() = g.passesOnPage;
+    internals::setOutputState(internals::OutputState::startStrip);
 }
 
 void OutputRig::setDot(std::uint8_t plane, std::uint16_t pass, std::uint16_t row, std::uint16_t x) {
     const std::uint32_t at = std::uint32_t{pass} * passBytes + row * geometry.rowBytes + x / 8;
-    *mh.host.resolveHandle(driver::gState.planeBuffer[plane] + at, 1) |=
+    *mh.host.resolveHandle(internals::planeBuffer(plane) + at, 1) |=
         static_cast<std::uint8_t>(0x80 >> (x % 8));
 }
 
 Bytes OutputRig::columns(std::uint16_t length) {
-    const std::uint8_t* bytes = mh.host.resolveHandle(driver::gState.columnBuffer, length);
+    const std::uint8_t* bytes = mh.host.resolveHandle(internals::columnBuffer(), length);
     return {bytes, bytes + length};
 }
 

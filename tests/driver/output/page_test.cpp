@@ -60,7 +60,8 @@ TEST(Page, TwoColourPageThroughTheHost) {
     mh.host.setColourPrinting(1);
     const platform::MemHandle record =
         mh.host.allocMem(hostif::kAllocFlags, hostif::device::minimumBytes, 0x99);
-    ASSERT_EQ(mh.callSlot<hostif::OpenDeviceFn>(hostif::slot::openDevice, 0, record), 0);
+    ASSERT_EQ(mh.callSlot<hostif::OpenDeviceFn>(hostif::slot::openDevice, 0, record),
+              hostif::openResult::done);
     auto hostWord = [&](std::size_t slot) {
         return mh.host.space().resolve(mh.host.driverSlot(slot), 2);
     };

@@ -7,6 +7,10 @@
 #include "driver/base/module_state.hpp"
 #include "driver/output/output_ops.hpp"
 #include "tests/driver/output/output_rig.hpp"
+#include "tests/support/harness/module_internals.hpp"
+
+namespace internals = testing_support::internals;
+using internals::OutputState;
 
 namespace {
 
@@ -53,10 +57,10 @@ TEST(PrintStrip, TenPassesInStripsOfFour) {
             expected.push_back(kAdvance);
         }
         EXPECT_EQ(rig.mh.sink.sends(), expected) << "strip " << strip;
-        EXPECT_EQ(driver::gState.outputState, 6);
+        EXPECT_EQ(internals::outputState(), OutputState::startStrip);
     }
-    EXPECT_EQ(driver::gState.passesLeftOnPage, 0);
-    EXPECT_EQ(driver::gState.passesLeftInStrip, 3) << "the page's last pass is not counted";
+    EXPECT_EQ(internals::passesLeftOnPage(), 0);
+    EXPECT_EQ(internals::passesLeftInStrip(), 3) << "the page's last pass is not counted";
 }
 
 TEST(PrintStrip, BlankPlanesAreSkipped) {
@@ -92,9 +96,9 @@ TEST(PrintStrip, DotsOnlyBelowTheConvertedRows) {
 
 TEST(PrintStrip, ColourPlanesCarryTheirColourCodes) {
     OutputRig rig(Geometry{.pins = 8, .rowBytes = 2, .planes = 4});
-    output_test::storeCommand(driver::gState.passHeader.bytes,
+    output_test::storeCommand(internals::passHeader().bytes,
                               {9, 0x0D, 0x1B, 0x72, 0x06, 0x1B, 0x2A, 0x05, 0x00, 0x00});
-    driver::gState.countFieldPos = 8;
+    internals::countFieldPos() = 8;
     rig.mh.host.setColourPrinting(1);
     for (std::uint8_t plane = 0; plane < 4; ++plane) rig.setDot(plane, 0, 0, 1);
     ASSERT_EQ(rig.printStrip(), 0);
@@ -130,7 +134,7 @@ struct FailurePage {
             std::uint16_t status;
             while ((status = rig.printStrip()) != 0) {
                 statuses.push_back(status);
-                failedStates.push_back(driver::gState.outputState);
+                failedStates.push_back(internals::outputState());
                 if (statuses.size() > 4) return;  // a failure that repeats: give up
             }
         }
@@ -138,7 +142,7 @@ struct FailurePage {
     OutputRig rig;
     Sends attempts;
     std::vector<std::uint16_t> statuses;
-    std::vector<std::uint8_t> failedStates;
+    std::vector<OutputState> failedStates;
 };
 
 TEST(PrintStrip, EverySendFailingOnceLeavesTheStreamExact) {
@@ -152,7 +156,7 @@ TEST(PrintStrip, EverySendFailingOnceLeavesTheStreamExact) {
     }
     ASSERT_EQ(stream.size(), 14u);
 
-    std::set<std::uint8_t> failedStates;
+    std::set<OutputState> failedStates;
     for (std::uint64_t failing = 0; failing < stream.size(); ++failing) {
         FailurePage page([failing](std::uint64_t attempt) {
             return attempt == failing ? host::kBusy : host::kSent;
@@ -164,8 +168,9 @@ TEST(PrintStrip, EverySendFailingOnceLeavesTheStreamExact) {
         EXPECT_EQ(page.rig.mh.sink.sends(), stream);
         EXPECT_EQ(conversions(page.rig), cleanConversions) << "no pass is converted twice";
     }
-    // sendColumns, sendHeader, sendAdvance and sendTrailer each failed.
-    EXPECT_EQ(failedStates, (std::set<std::uint8_t>{1, 2, 3, 7}));
+    EXPECT_EQ(failedStates,
+              (std::set<OutputState>{OutputState::sendColumns, OutputState::sendHeader,
+                                     OutputState::sendAdvance, OutputState::sendTrailer}));
 }
 
 TEST(PrintStrip, EndStripEarlyFinishesThePassInProgress) {
@@ -188,7 +193,7 @@ TEST(PrintStrip, EndStripEarlyFinishesThePassInProgress) {
     rig.mh.callSlot<hostif::EndStripEarlyFn>(hostif::slot::endStripEarly);
     ASSERT_EQ(rig.printStrip(), 0);
     EXPECT_EQ(rig.mh.sink.sends(), firstTwo);
-    EXPECT_EQ(driver::gState.passesLeftOnPage, 2);
+    EXPECT_EQ(internals::passesLeftOnPage(), 2);
 
     // The next strip starts again at the buffers' first pass.
     rig.mh.sink.clear();
@@ -203,14 +208,14 @@ TEST(PrintStrip, CallAfterThePagesLastPassSendsTheBuffersAgainWithoutTrailer) {
     rig.setDot(0, 1, 0, 1);
     ASSERT_EQ(rig.printStrip(), 0);
     ASSERT_EQ(rig.printStrip(), 0);
-    EXPECT_EQ(driver::gState.passesLeftOnPage, 0);
+    EXPECT_EQ(internals::passesLeftOnPage(), 0);
     rig.mh.sink.clear();
     EXPECT_EQ(rig.printStrip(), 0);
     const Sends expected = {header(2), columnsWithDotAt(0), kAdvance,
                             header(2), columnsWithDotAt(1), kAdvance};
     EXPECT_EQ(rig.mh.sink.sends(), expected);
-    EXPECT_EQ(driver::gState.passesLeftOnPage, 65534);
-    EXPECT_EQ(driver::gState.outputState, 6);
+    EXPECT_EQ(internals::passesLeftOnPage(), 65534);
+    EXPECT_EQ(internals::outputState(), OutputState::startStrip);
 }
 
 TEST(PrintStrip, LimitsNotKeptStayInsideTheBuffers) {
@@ -248,8 +253,8 @@ TEST(PrintStrip, LimitsNotKeptStayInsideTheBuffers) {
         for (std::uint8_t plane = 0; plane < 4 && c.rowBytes != 0; ++plane) {
             rig.setDot(plane, 0, 0, 0);
         }
-        driver::gState.planeCount[0] = c.planes;
-        driver::gState.passesPerStrip = c.passesPerStrip;
+        internals::planeCount() = c.planes;
+        internals::passesPerStrip() = c.passesPerStrip;
         EXPECT_EQ(rig.printStrip(), 0) << c.what;
         EXPECT_EQ(rig.mh.sink.sends(), c.expected) << c.what;
     }

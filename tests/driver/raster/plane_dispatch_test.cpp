@@ -10,6 +10,9 @@
 #include "tests/driver/raster/fill_paths.hpp"
 #include "tests/driver/raster/raster_host.hpp"
 #include "tests/support/harness/dot_model.hpp"
+#include "tests/support/harness/module_internals.hpp"
+
+namespace internals = testing_support::internals;
 
 namespace {
 
@@ -65,7 +68,7 @@ TEST(RasterPlanes, EachPlaneGetsItsColourBit) {
                 op.draw(raster, raster.place(kChecker), colour);
                 op.model(model, kChecker, colour);
                 EXPECT_EQ(compareStrip(model, raster, 0), "");
-                EXPECT_EQ(driver::gState.drawTarget, driver::gState.planeBuffer[planes - 1]);
+                EXPECT_EQ(internals::drawTarget(), internals::planeBuffer(planes - 1));
             }
         }
     }
@@ -95,10 +98,10 @@ TEST(RasterPlanes, OnePlaneReadsBitZeroOnly) {
 
 TEST(RasterPlanes, NoPlanesDrawNothingAndKeepDrawTarget) {
     RasterHost raster(4, 6, 1);
-    driver::gState.planeCount[0] = 0;
-    driver::gState.drawTarget = 0x12340000;
+    internals::planeCount() = 0;
+    internals::drawTarget() = 0x12340000;
     for (const Operation& op : operations()) op.draw(raster, raster.place(kChecker), 0xF);
-    EXPECT_EQ(driver::gState.drawTarget, 0x12340000u);
+    EXPECT_EQ(internals::drawTarget(), 0x12340000u);
     EXPECT_EQ(raster.planeCopy(0), Bytes(24, 0));
 }
 
@@ -107,16 +110,16 @@ TEST(RasterPlanes, NoPlanesDrawNothingAndKeepDrawTarget) {
 TEST(RasterPlanes, PlaneCountAboveFourDrawsFourPlanes) {
     RasterHost raster(4, 6, 4);
     ModelPage model(4, 6, 1, 4);
-    driver::gState.planeCount[0] = 7;
+    internals::planeCount() = 7;
     // A handle in the field after the plane buffers: taken for a fifth buffer, it would be
     // drawn into with colour bit 4, clear, and wipe plane 0.
-    driver::gState.columnBuffer = driver::gState.planeBuffer[0];
+    internals::columnBuffer() = internals::planeBuffer(0);
     for (const Operation& op : operations()) {
         op.draw(raster, raster.place(kChecker), 0xF);
         op.model(model, kChecker, 0xF);
     }
     EXPECT_EQ(compareStrip(model, raster, 0), "");
-    EXPECT_EQ(driver::gState.drawTarget, driver::gState.planeBuffer[3]);
+    EXPECT_EQ(internals::drawTarget(), internals::planeBuffer(3));
 }
 
 // drawPattern's planes share the pattern rows laid out for the first plane; each of these
@@ -164,7 +167,7 @@ TEST(RasterPlanes, PatternOverwrittenByAnEarlierPlaneIsReadAgain) {
     RasterHost raster(4, 4, 2);
     const Bytes original = {0x80, 0x01};
     std::memcpy(raster.plane(0) + 12, original.data(), 2);
-    raster.mh.host.mapWindow(driver::gState.planeBuffer[0], 0);
+    raster.mh.host.mapWindow(internals::planeBuffer(0), 0);
     const platform::Addr record = raster.place(FillPattern(16, 1, 0, 4));
     platform::storeU32(
         raster.mh.host.scratch(record, hostif::patternDesc::bytes) + hostif::patternDesc::bits,
@@ -179,11 +182,11 @@ TEST(RasterPlanes, PatternOverwrittenByAnEarlierPlaneIsReadAgain) {
 TEST(RasterPlanes, ReservedOperationChangesNothing) {
     RasterHost raster(4, 6, 4);
     raster.fillPlanes(0x3C);
-    std::vector<std::uint8_t> state(sizeof driver::gState);
-    std::memcpy(state.data(), &driver::gState, state.size());
-    raster.mh.host.space().invoke<hostif::DrawReservedFn>(driver::gLink.operations.drawReserved, 1,
+    const std::span<const std::uint8_t> stateNow = internals::stateBytes();
+    const std::vector<std::uint8_t> state(stateNow.begin(), stateNow.end());
+    raster.mh.host.space().invoke<hostif::DrawReservedFn>(internals::operations().drawReserved, 1,
                                                           2, 3, 4, 5, 6);
-    EXPECT_EQ(std::memcmp(state.data(), &driver::gState, state.size()), 0);
+    EXPECT_EQ(std::memcmp(state.data(), stateNow.data(), state.size()), 0);
     for (unsigned plane = 0; plane < 4; ++plane)
         EXPECT_EQ(raster.planeCopy(plane), Bytes(24, 0x3C));
 }

@@ -3,38 +3,42 @@
 #include <cstring>
 #include <sstream>
 
-#include "driver/base/module_runtime.hpp"
 #include "interface/host_interface.hpp"
+#include "host/runtime/driver_calls.hpp"
 #include "platform/little_endian.hpp"
+#include "tests/support/harness/module_internals.hpp"
+
+namespace internals = testing_support::internals;
 
 namespace raster_test {
 
 RasterHost::RasterHost(std::uint16_t rowBytes, std::uint16_t rowsPerStrip, unsigned planes)
     : mh(testing_support::Load::inProcess), rowBytes_(rowBytes), rowsPerStrip_(rowsPerStrip) {
-    driver::gState.rowBytes = rowBytes;
-    driver::gState.rowsPerStrip = rowsPerStrip;
-    driver::gState.stripIndex = 0;
-    driver::gState.planeCount[0] = static_cast<std::uint8_t>(planes);
+    host::DriverCalls driver(mh.host);
+    driver.setRowBytes(rowBytes);
+    driver.setStripIndex(0);
+    internals::rowsPerStrip() = rowsPerStrip;
+    internals::planeCount() = static_cast<std::uint8_t>(planes);
     for (unsigned i = 0; i < planes; ++i) {
-        driver::gState.planeBuffer[i] =
+        internals::planeBuffer(i) =
             mh.host.allocMem(hostif::kAllocFlags, static_cast<std::uint16_t>(planeBytes()),
                              static_cast<std::uint16_t>(i));
     }
-    driver::gState.drawTarget = driver::gState.planeBuffer[0];
+    internals::drawTarget() = internals::planeBuffer(0);
 }
 
 void RasterHost::setStrip(std::uint16_t index) {
-    driver::gState.stripIndex = index;
+    host::DriverCalls(mh.host).setStripIndex(index);
 }
 
 void RasterHost::fillPlanes(std::uint8_t value) {
-    for (unsigned i = 0; i < driver::gState.planeCount[0]; ++i) {
+    for (unsigned i = 0; i < internals::planeCount(); ++i) {
         std::memset(plane(i), value, planeBytes());
     }
 }
 
 std::uint8_t* RasterHost::plane(unsigned index) {
-    return mh.host.resolveHandle(driver::gState.planeBuffer[index], planeBytes());
+    return mh.host.resolveHandle(internals::planeBuffer(index), planeBytes());
 }
 
 std::vector<std::uint8_t> RasterHost::planeCopy(unsigned index) {
@@ -48,31 +52,31 @@ bool RasterHost::dot(unsigned index, std::uint32_t x, std::uint32_t bufferRow) {
 
 void RasterHost::drawHSpan(std::uint16_t x, std::uint16_t y, std::uint16_t length,
                            std::uint16_t colour) {
-    mh.host.space().invoke<hostif::DrawHSpanFn>(driver::gLink.operations.drawHSpan, x, y, length,
+    mh.host.space().invoke<hostif::DrawHSpanFn>(internals::operations().drawHSpan, x, y, length,
                                                 colour);
 }
 
 void RasterHost::drawVLine(std::uint16_t x, std::uint16_t y, std::uint16_t length,
                            std::uint16_t colour) {
-    mh.host.space().invoke<hostif::DrawVLineFn>(driver::gLink.operations.drawVLine, x, y, length,
+    mh.host.space().invoke<hostif::DrawVLineFn>(internals::operations().drawVLine, x, y, length,
                                                 colour);
 }
 
 void RasterHost::drawRect(std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h,
                           std::uint16_t colour) {
-    mh.host.space().invoke<hostif::DrawRectFn>(driver::gLink.operations.drawRect, x, y, w, h,
+    mh.host.space().invoke<hostif::DrawRectFn>(internals::operations().drawRect, x, y, w, h,
                                                colour);
 }
 
 void RasterHost::drawLine(std::uint16_t x0, std::uint16_t y0, std::uint16_t x1, std::uint16_t y1,
                           std::uint16_t colour) {
-    mh.host.space().invoke<hostif::DrawLineFn>(driver::gLink.operations.drawLine, x0, y0, x1, y1,
+    mh.host.space().invoke<hostif::DrawLineFn>(internals::operations().drawLine, x0, y0, x1, y1,
                                                colour);
 }
 
 void RasterHost::drawPattern(std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h,
                              platform::Addr pattern, std::uint16_t colour) {
-    mh.host.space().invoke<hostif::DrawPatternFn>(driver::gLink.operations.drawPattern, x, y, w, h,
+    mh.host.space().invoke<hostif::DrawPatternFn>(internals::operations().drawPattern, x, y, w, h,
                                                   pattern, colour);
 }
 

@@ -8,6 +8,9 @@
 #include "driver/base/module_runtime.hpp"
 #include "driver/raster/strip_addressing.hpp"
 #include "tests/driver/raster/raster_host.hpp"
+#include "tests/support/harness/module_internals.hpp"
+
+namespace internals = testing_support::internals;
 
 namespace {
 
@@ -74,16 +77,16 @@ TEST(RasterStrip, EveryOperationMapsEachPlaneOnceIntoWindowThree) {
             EXPECT_EQ(call.arguments[1], 3u);
             mapped.push_back(call.arguments[0]);
         }
-        EXPECT_EQ(mapped, (std::vector<std::uint32_t>{driver::gState.planeBuffer[0],
-                                                      driver::gState.planeBuffer[1]}));
+        EXPECT_EQ(mapped, (std::vector<std::uint32_t>{internals::planeBuffer(0),
+                                                      internals::planeBuffer(1)}));
     }
 }
 
 TEST(RasterStrip, NoBufferNoMappingNoDots) {
     RasterHost raster(4, 8, 1);
     const platform::Addr pattern = raster.place(testing_support::FillPattern(8, 1, 0, 0, {0xFF}));
-    const platform::MemHandle buffer = driver::gState.planeBuffer[0];
-    driver::gState.planeBuffer[0] = 0;
+    const platform::MemHandle buffer = internals::planeBuffer(0);
+    internals::planeBuffer(0) = 0;
     raster.mh.host.recordCalls(true);
     raster.drawHSpan(0, 1, 20, 1);
     raster.drawVLine(3, 0, 8, 1);
@@ -91,8 +94,8 @@ TEST(RasterStrip, NoBufferNoMappingNoDots) {
     raster.drawLine(0, 0, 30, 7, 1);
     raster.drawPattern(0, 0, 32, 8, pattern, 1);
     EXPECT_EQ(raster.mh.host.countCalls(Service::mapWindow), 0u);
-    EXPECT_EQ(driver::gState.drawTarget, 0u);
-    driver::gState.planeBuffer[0] = buffer;
+    EXPECT_EQ(internals::drawTarget(), 0u);
+    internals::planeBuffer(0) = buffer;
     EXPECT_EQ(raster.planeCopy(0), std::vector<std::uint8_t>(raster.planeBytes(), 0));
 }
 

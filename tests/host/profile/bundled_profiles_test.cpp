@@ -52,7 +52,8 @@ TEST(BundledProfiles, EachRunsADeviceJobThroughTheSharedLibrary) {
         platform::storeU16(word(hostif::slot::rowBytes), profile->rowBytes());
 
         const platform::MemHandle record = mh.host.allocMem(0x28, hostif::device::minimumBytes, 0);
-        EXPECT_EQ(mh.callSlot<hostif::OpenDeviceFn>(hostif::slot::openDevice, 0, record), 0);
+        EXPECT_EQ(mh.callSlot<hostif::OpenDeviceFn>(hostif::slot::openDevice, 0, record),
+                  hostif::openResult::done);
         EXPECT_EQ(platform::loadU16(word(hostif::slot::pinCount)), profile->pins);
         const auto passes =
             static_cast<std::uint16_t>((profile->height + profile->pins - 1) / profile->pins);

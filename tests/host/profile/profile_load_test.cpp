@@ -10,16 +10,19 @@
 #include "driver/base/module_runtime.hpp"
 #include "host/profile/profile.hpp"
 #include "host/profile/profile_describe.hpp"
+#include "host/runtime/driver_calls.hpp"
 #include "host/text/text_setup.hpp"
 #include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/support/cli_runner.hpp"
+#include "tests/support/harness/module_internals.hpp"
 #include "tests/support/module_host.hpp"
 #include "tests/support/profile_files.hpp"
 
+namespace internals = testing_support::internals;
+
 namespace {
 
-using driver::gState;
 using testing_support::hexBytes;
 using testing_support::Load;
 using testing_support::ModuleHost;
@@ -83,20 +86,21 @@ TEST(ProfileLoad, ConfiguresTheModuleThroughBothKeySets) {
     for (std::uint16_t variant : {0, 1}) {
         SCOPED_TRACE(variant);
         std::memset(bytes, 0xAA, hostif::device::minimumBytes);
-        ASSERT_EQ(mh.callSlot<hostif::OpenDeviceFn>(hostif::slot::openDevice, variant, record), 0);
-        EXPECT_EQ(gState.planeCount[0], 4);
-        EXPECT_EQ(gState.columnBufferSize, 5000);
-        EXPECT_EQ(gState.pinCount, 24);
-        EXPECT_EQ(gState.fontDataSize, p.font.dataSize());
-        EXPECT_EQ(gState.fontBlockSizes[11], 6);
-        EXPECT_EQ(gState.fontBlockSizes[12], 3);
+        ASSERT_EQ(mh.callSlot<hostif::OpenDeviceFn>(hostif::slot::openDevice, variant, record),
+                  hostif::openResult::done);
+        EXPECT_EQ(internals::planeCount(), 4);
+        EXPECT_EQ(internals::columnBufferSize(), 5000);
+        EXPECT_EQ(host::DriverCalls(mh.host).pinCount(), 24);
+        EXPECT_EQ(internals::fontDataSize(), p.font.dataSize());
+        EXPECT_EQ(internals::fontBlockSize(11), 6);
+        EXPECT_EQ(internals::fontBlockSize(12), 3);
         const host::VariantCommands& commands = variant == 0 ? p.variant0 : p.variant1;
-        EXPECT_EQ(bytesAt(gState.passHeader.bytes + 1, gState.passHeader.length()),
+        EXPECT_EQ(bytesAt(internals::passHeader().bytes + 1, internals::passHeader().length()),
                   commands.passHeader);
-        EXPECT_EQ(bytesAt(gState.setupCommand.bytes + 1, gState.setupCommand.length()),
+        EXPECT_EQ(bytesAt(internals::setupCommand().bytes + 1, internals::setupCommand().length()),
                   commands.setup);
-        EXPECT_EQ(bytesAt(gState.advanceCommand.bytes, 5), hexBytes("04 0D 1B 4A 18"));
-        EXPECT_EQ(gState.countFieldPos, 8);
+        EXPECT_EQ(bytesAt(internals::advanceCommand().bytes, 5), hexBytes("04 0D 1B 4A 18"));
+        EXPECT_EQ(internals::countFieldPos(), 8);
 
         const std::uint8_t* entries = bytes + hostif::device::fontEntries;
         EXPECT_EQ(bytesAt(entries, 4), hexBytes("01 00 02 00"));
