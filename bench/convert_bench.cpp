@@ -14,16 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "driver/base/module_runtime.hpp"
-#include "driver/base/module_state.hpp"
-#include "driver/loader/module_load.hpp"
+#include "interface/host_interface.hpp"
 #include "driver/output/convert_pass.hpp"
 #include "driver/output/rotate_kernels.hpp"
 #include "driver/output/rotate_pass.hpp"
 #include "driver/output/trim_length.hpp"
+#include "host/runtime/driver_calls.hpp"
 #include "host/runtime/host.hpp"
-#include "host/runtime/module_loader.hpp"
-#include "interface/host_interface.hpp"
+#include "tests/support/harness/module_harness.hpp"
+#include "tests/support/harness/module_internals.hpp"
 
 namespace {
 
@@ -92,21 +91,22 @@ struct Page {
 };
 
 struct Bench {
-    host::Host host{host::HostOptions{.memoryBudget = 64u << 20}};
-    host::LoadedModule module = host::LoadedModule::fromImage(host, driver::moduleImage());
+    testing_support::HostWithModule<testing_support::CountingSink> run{
+        testing_support::Load::inProcess, host::HostOptions{.memoryBudget = 64u << 20}};
+    host::Host& host = run.host;
     std::map<std::string, std::unique_ptr<Page>> pages;
 
     Page& page(const Variant& v) {
+        namespace internals = testing_support::internals;
         auto& page = pages[v.name()];
         if (!page) page = std::make_unique<Page>(host, v);
-        driver::ModuleState& s = driver::gState;
-        s.pinCount = kPins;
-        s.rowBytes = page->rowBytes;
-        s.passBytes = page->passBytes;
-        s.columnBuffer = page->columnBuffer;
+        internals::pinCount() = kPins;
+        host::DriverCalls(host).setRowBytes(page->rowBytes);
+        internals::passBytes() = page->passBytes;
+        internals::columnBuffer() = page->columnBuffer;
         const std::uint8_t header[10] = {9, 0x0D, 0x1B, 0x72, 0x06, 0x1B, 0x2A, 0x28, 0, 0};
-        std::memcpy(s.passHeader.bytes, header, sizeof header);
-        s.countFieldPos = 8;
+        std::memcpy(internals::passHeader().bytes, header, sizeof header);
+        internals::countFieldPos() = 8;
         host.setColourPrinting(v.planes > 1 ? 1 : 0);
         return *page;
     }
@@ -126,7 +126,7 @@ bool sameBytes(Page& page, unsigned planes) {
     std::vector<std::uint8_t> reference(page.passBytes);
     for (unsigned plane = 0; plane < planes; ++plane) {
         for (platform::MemHandle pass : page.passes[plane]) {
-            driver::gState.planeIndex = static_cast<std::uint8_t>(plane);
+            testing_support::internals::planeIndex() = static_cast<std::uint8_t>(plane);
             driver::convertPass(pass, page.passBytes);
             convertPerDot(gBench->host.resolveHandle(pass, page.passBytes), reference.data(),
                           page.rowBytes, page.passBytes);
@@ -148,7 +148,7 @@ void convertPage(benchmark::State& state, Variant v) {
     }
     for (auto _ : state) {
         for (unsigned plane = 0; plane < v.planes; ++plane) {
-            driver::gState.planeIndex = static_cast<std::uint8_t>(plane);
+            testing_support::internals::planeIndex() = static_cast<std::uint8_t>(plane);
             for (platform::MemHandle pass : page.passes[plane]) {
                 benchmark::DoNotOptimize(driver::convertPass(pass, page.passBytes));
             }

@@ -8,14 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "driver/base/module_runtime.hpp"
-#include "driver/base/module_state.hpp"
-#include "driver/loader/module_load.hpp"
+#include "interface/host_interface.hpp"
 #include "driver/raster/pattern_fill.hpp"
 #include "host/runtime/host.hpp"
-#include "host/runtime/module_loader.hpp"
-#include "interface/host_interface.hpp"
-#include "platform/little_endian.hpp"
+#include "tests/support/harness/module_internals.hpp"
+#include "tests/support/harness/raster_host.hpp"
 
 namespace {
 
@@ -28,35 +25,20 @@ constexpr double kStripBytes = double{kPlaneBytes} * kPlanes;
 
 // The host with the module loaded and four plane buffers, as allocBands leaves them.
 struct Strip {
-    Strip() : module(host::LoadedModule::fromImage(host, driver::moduleImage())) {
-        driver::gState.rowBytes = kRowBytes;
-        driver::gState.rowsPerStrip = kRows;
-        driver::gState.stripIndex = 0;
-        driver::gState.planeCount[0] = kPlanes;
-        for (unsigned i = 0; i < kPlanes; ++i) {
-            driver::gState.planeBuffer[i] = host.allocMem(hostif::kAllocFlags, kPlaneBytes, 0);
-            planes[i] = host.resolveHandle(driver::gState.planeBuffer[i], kPlaneBytes);
-        }
+    Strip() : raster(kRowBytes, kRows, kPlanes), host(raster.mh.host) {
+        for (unsigned i = 0; i < kPlanes; ++i) planes[i] = raster.plane(i);
     }
     // A PatternDesc with its rows in host memory, its rows random.
     platform::Addr pattern(std::uint16_t width, std::uint16_t height) {
-        const std::uint16_t stride = static_cast<std::uint16_t>((width + 7) / 8);
-        const auto size = static_cast<std::uint16_t>(16 + stride * height);
-        const platform::Addr record = host.allocateScratch(size);
-        std::uint8_t* bytes = host.scratch(record, size);
+        testing_support::FillPattern fill(width, height, 1, 3);
         std::mt19937 random(width);
-        for (std::uint16_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(random());
-        platform::storeU16(bytes + hostif::patternDesc::height, height);
-        platform::storeU16(bytes + hostif::patternDesc::width, width);
-        platform::storeU32(bytes + hostif::patternDesc::bits, platform::addOffset(record, 16));
-        platform::storeU16(bytes + hostif::patternDesc::startRow, 1);
-        platform::storeU16(bytes + hostif::patternDesc::startBit, 3);
-        rows.assign(bytes + 16, bytes + size);
-        return record;
+        for (std::uint8_t& byte : fill.bits) byte = static_cast<std::uint8_t>(random());
+        rows = fill.bits;
+        return raster.place(fill);
     }
 
-    host::Host host;
-    host::LoadedModule module;
+    testing_support::RasterHost raster;
+    host::Host& host;
     std::uint8_t* planes[kPlanes] = {};
     std::vector<std::uint8_t> rows;
 };
@@ -68,7 +50,7 @@ void countBytes(benchmark::State& state, double bytes) {
 
 void BM_DrawRectFullStrip(benchmark::State& state) {
     Strip strip;
-    const auto& ops = driver::gLink.operations;
+    const auto& ops = testing_support::internals::operations();
     std::uint16_t colour = 5;
     for (auto _ : state) {
         strip.host.space().invoke<hostif::DrawRectFn>(ops.drawRect, 0, 0, kDots, kRows, colour);
@@ -80,7 +62,7 @@ void BM_DrawRectFullStrip(benchmark::State& state) {
 
 void BM_DrawHSpanFullRow(benchmark::State& state) {
     Strip strip;
-    const auto& ops = driver::gLink.operations;
+    const auto& ops = testing_support::internals::operations();
     for (auto _ : state) {
         for (std::uint16_t y = 0; y < kRows; ++y) {
             strip.host.space().invoke<hostif::DrawHSpanFn>(ops.drawHSpan, 3, y, kDots - 6, 0xA);
@@ -116,7 +98,7 @@ void BM_DrawPatternFullStrip(benchmark::State& state) {
     Strip strip;
     const auto width = static_cast<std::uint16_t>(state.range(0));
     const platform::Addr pattern = strip.pattern(width, 8);
-    const auto& ops = driver::gLink.operations;
+    const auto& ops = testing_support::internals::operations();
     std::uint16_t colour = 5;
     for (auto _ : state) {
         strip.host.space().invoke<hostif::DrawPatternFn>(ops.drawPattern, 0, 0, kDots, kRows,
@@ -159,7 +141,7 @@ void BM_DrawRandomLines(benchmark::State& state) {
                 static_cast<std::uint16_t>(random() % kRows),
                 static_cast<std::uint16_t>(random() % 16)};
     }
-    const auto& ops = driver::gLink.operations;
+    const auto& ops = testing_support::internals::operations();
     for (auto _ : state) {
         for (const Line& l : lines) {
             strip.host.space().invoke<hostif::DrawLineFn>(ops.drawLine, l.x0, l.y0, l.x1, l.y1,

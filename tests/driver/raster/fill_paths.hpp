@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/driver/raster/raster_host.hpp"
+#include "tests/support/harness/raster_host.hpp"
 
 namespace raster_test {
+
+using testing_support::FillPattern;
+using testing_support::RasterHost;
 
 enum class FillPath { module, fetchPut, streamed };
 std::string pathName(FillPath path);

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/driver/raster/raster_host.hpp"
 #include "tests/support/harness/dot_model.hpp"
+#include "tests/support/harness/raster_host.hpp"
 
 namespace {
 
-using raster_test::compareStrip;
-using raster_test::RasterHost;
+using testing_support::compareStrip;
 using testing_support::Dot;
 using testing_support::lineWalk;
 using testing_support::ModelPage;
+using testing_support::RasterHost;
 
 std::vector<Dot> setDots(RasterHost& raster, std::uint32_t dots, std::uint32_t rows) {
     std::vector<Dot> set;

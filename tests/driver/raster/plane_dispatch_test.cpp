@@ -8,20 +8,20 @@
 #include "driver/base/module_runtime.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/driver/raster/fill_paths.hpp"
-#include "tests/driver/raster/raster_host.hpp"
 #include "tests/support/harness/dot_model.hpp"
 #include "tests/support/harness/module_internals.hpp"
+#include "tests/support/harness/raster_host.hpp"
 
 namespace internals = testing_support::internals;
 
 namespace {
 
-using raster_test::compareStrip;
 using raster_test::FillCall;
 using raster_test::modelFill;
-using raster_test::RasterHost;
+using testing_support::compareStrip;
 using testing_support::FillPattern;
 using testing_support::ModelPage;
+using testing_support::RasterHost;
 using Bytes = std::vector<std::uint8_t>;
 
 // One drawing operation, both as the module draws it and as the model does.

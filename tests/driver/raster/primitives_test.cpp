@@ -5,14 +5,14 @@
 #include <map>
 #include <vector>
 
-#include "tests/driver/raster/raster_host.hpp"
 #include "tests/support/harness/dot_model.hpp"
+#include "tests/support/harness/raster_host.hpp"
 
 namespace {
 
-using raster_test::compareStrip;
-using raster_test::RasterHost;
+using testing_support::compareStrip;
 using testing_support::ModelPage;
+using testing_support::RasterHost;
 using Bytes = std::vector<std::uint8_t>;
 
 struct SpanCase {

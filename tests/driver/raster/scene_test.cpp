@@ -6,15 +6,15 @@
 #include <random>
 #include <vector>
 
-#include "tests/driver/raster/raster_host.hpp"
 #include "tests/support/harness/dot_model.hpp"
+#include "tests/support/harness/raster_host.hpp"
 
 namespace {
 
-using raster_test::compareStrip;
-using raster_test::RasterHost;
+using testing_support::compareStrip;
 using testing_support::FillPattern;
 using testing_support::ModelPage;
+using testing_support::RasterHost;
 
 struct Command {
     int kind;

@@ -7,14 +7,14 @@
 
 #include "driver/base/module_runtime.hpp"
 #include "driver/raster/strip_addressing.hpp"
-#include "tests/driver/raster/raster_host.hpp"
 #include "tests/support/harness/module_internals.hpp"
+#include "tests/support/harness/raster_host.hpp"
 
 namespace internals = testing_support::internals;
 
 namespace {
 
-using raster_test::RasterHost;
+using testing_support::RasterHost;
 using Service = host::HostCall::Service;
 
 TEST(RasterStrip, RowsOfAStripEndAtTheLastPageRow) {

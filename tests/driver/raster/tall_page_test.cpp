@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/driver/raster/raster_host.hpp"
 #include "tests/support/harness/dot_model.hpp"
+#include "tests/support/harness/raster_host.hpp"
 
 namespace {
 
-using raster_test::compareStrip;
-using raster_test::RasterHost;
+using testing_support::compareStrip;
 using testing_support::FillPattern;
 using testing_support::ModelPage;
+using testing_support::RasterHost;
 
 const std::uint16_t kStripSizes[] = {7, 24, 48, 100, 1000};
 const FillPattern kStripes(8, 3, 1, 2, {0xF0, 0x3C, 0x81});

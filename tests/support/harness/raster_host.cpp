@@ -1,4 +1,4 @@
-#include "tests/driver/raster/raster_host.hpp"
+#include "tests/support/harness/raster_host.hpp"
 
 #include <cstring>
 #include <sstream>
@@ -8,12 +8,10 @@
 #include "platform/little_endian.hpp"
 #include "tests/support/harness/module_internals.hpp"
 
-namespace internals = testing_support::internals;
-
-namespace raster_test {
+namespace testing_support {
 
 RasterHost::RasterHost(std::uint16_t rowBytes, std::uint16_t rowsPerStrip, unsigned planes)
-    : mh(testing_support::Load::inProcess), rowBytes_(rowBytes), rowsPerStrip_(rowsPerStrip) {
+    : mh(Load::inProcess), rowBytes_(rowBytes), rowsPerStrip_(rowsPerStrip) {
     host::DriverCalls driver(mh.host);
     driver.setRowBytes(rowBytes);
     driver.setStripIndex(0);
@@ -81,7 +79,7 @@ void RasterHost::drawPattern(std::uint16_t x, std::uint16_t y, std::uint16_t w, 
 }
 
 platform::Addr RasterHost::place(const FillPattern& pattern) {
-    return testing_support::placePattern(mh.host, pattern);
+    return placePattern(mh.host, pattern);
 }
 
 std::string compareStrip(const ModelPage& model, RasterHost& raster, std::uint16_t strip) {
@@ -102,4 +100,4 @@ std::string compareStrip(const ModelPage& model, RasterHost& raster, std::uint16
     return {};
 }
 
-}  // namespace raster_test
+}  // namespace testing_support

@@ -1,5 +1,6 @@
 // The real host and module set up for drawing, as allocBands leaves them: one plane buffer per
 // colour plane from the host's memory manager, and the strip geometry in the module's state.
+// The drawing tests and the drawing benchmarks share it.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,9 @@
 
 #include "platform/address.hpp"
 #include "tests/support/harness/dot_model.hpp"
-#include "tests/support/module_host.hpp"
+#include "tests/support/harness/module_harness.hpp"
 
-namespace raster_test {
-
-using testing_support::FillPattern;
-using testing_support::ModelPage;
+namespace testing_support {
 
 class RasterHost {
   public:
@@ -38,7 +36,7 @@ class RasterHost {
     // A PatternDesc with its rows behind it, in host memory.
     platform::Addr place(const FillPattern& pattern);
 
-    testing_support::ModuleHost mh;
+    HostWithModule<host::MemorySink> mh;
 
   private:
     std::uint16_t rowBytes_;
@@ -49,4 +47,4 @@ class RasterHost {
 // difference.
 std::string compareStrip(const ModelPage& model, RasterHost& raster, std::uint16_t strip);
 
-}  // namespace raster_test
+}  // namespace testing_support
