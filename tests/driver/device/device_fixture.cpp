@@ -73,7 +73,7 @@ host::ConfigDatabase deviceConfig(const DeviceSetup& setup) {
 }
 
 platform::MemHandle newDeviceRecord(host::Host& host) {
-    const platform::MemHandle record = host.allocMem(0x28, kRecordBytes, 0x99);
+    const platform::MemHandle record = host.allocMem(hostif::kAllocFlags, kRecordBytes, 0x99);
     std::memset(host.resolveHandle(record, kRecordBytes), kRecordFill, kRecordBytes);
     return record;
 }

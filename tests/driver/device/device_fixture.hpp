@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver/frame/host_interface.hpp"
 #include "host/runtime/config_database.hpp"
 #include "host/runtime/host.hpp"
 
 namespace device_test {
 
-constexpr std::uint16_t kRecordBytes = 0x124;
+constexpr std::uint16_t kRecordBytes = hostif::device::minimumBytes;
 constexpr std::uint8_t kRecordFill = 0xAA;  // what the host's record holds before openDevice
 
 struct DeviceSetup {

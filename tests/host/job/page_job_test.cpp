@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/frame/host_interface.hpp"
 #include "host/draw/draw_page.hpp"
 #include "host/draw/draw_script.hpp"
 #include "host/job/page_job.hpp"
@@ -76,7 +77,7 @@ TEST(PageJob, StreamDoesNotDependOnTheMemoryBudget) {
     EXPECT_EQ(roomy.bytes.back(), 0x0C) << "a form feed ends the page";
     // The device record and the column buffer (sized for the profile's full width) come
     // first; what is left holds one, two or three passes per strip.
-    const std::uint32_t fixed = 0x124 + profile.rowBytes() * profile.pins;
+    const std::uint32_t fixed = hostif::device::minimumBytes + profile.rowBytes() * profile.pins;
     const std::uint32_t pass = (400 + 7) / 8 * 24;
     for (std::uint32_t budget : {fixed + pass, fixed + pass * 2 + 1, fixed + pass * 3 + 100}) {
         const PrintResult tight = printScript(profile, kScript, budget);
@@ -135,7 +136,8 @@ TEST(PageJob, StopEndsThePageAfterThePassInProgressWithTrailerAndFormFeed) {
         "t.draw", tall, {profile.width, profile.pins, profile.height}, &error);
     ASSERT_TRUE(script) << error;
     // A budget of three passes a strip, so that the page has four strips.
-    const std::uint32_t budget = 0x124 + profile.rowBytes() * profile.pins + 3 * (50 * 24) + 64;
+    const std::uint32_t budget =
+        hostif::device::minimumBytes + profile.rowBytes() * profile.pins + 3 * (50 * 24) + 64;
     auto print = [&](std::function<bool(const host::MemorySink&)> stopWhen) {
         ModuleHost mh(Load::fromLibrary, host::HostOptions{budget});
         host::DrawPage page(mh.host, *script, profile.pins);

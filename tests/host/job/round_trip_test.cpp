@@ -8,6 +8,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "driver/frame/host_interface.hpp"
 #include "host/draw/draw_page.hpp"
 #include "host/draw/draw_script.hpp"
 #include "host/job/page_job.hpp"
@@ -160,7 +161,8 @@ TEST(RoundTrip, EveryDotOfRandomScriptsOnEveryKindOfPrinter) {
             for (const host::DrawCommand& command : script->commands) model.apply(command);
 
             // A roomy budget, and one that holds a single pass per strip.
-            const std::uint32_t tight = 0x124 + profile->columnBufferBytes() +
+            const std::uint32_t tight = hostif::device::minimumBytes +
+                                        profile->columnBufferBytes() +
                                         profile->planes * ((width + 7) / 8) * profile->pins;
             for (std::uint32_t budget : {std::uint32_t{1} << 24, tight}) {
                 testing_support::ModuleHost mh(testing_support::Load::fromLibrary,

@@ -51,7 +51,8 @@ TEST(BundledProfiles, EachRunsADeviceJobThroughTheSharedLibrary) {
         };
         platform::storeU16(word(hostif::slot::rowBytes), profile->rowBytes());
 
-        const platform::MemHandle record = mh.host.allocMem(0x28, hostif::device::minimumBytes, 0);
+        const platform::MemHandle record =
+            mh.host.allocMem(hostif::kAllocFlags, hostif::device::minimumBytes, 0);
         EXPECT_EQ(mh.callSlot<hostif::OpenDeviceFn>(hostif::slot::openDevice, 0, record),
                   hostif::openResult::done);
         EXPECT_EQ(platform::loadU16(word(hostif::slot::pinCount)), profile->pins);

@@ -81,7 +81,8 @@ TEST(ProfileLoad, ConfiguresTheModuleThroughBothKeySets) {
     const host::Profile p = load(kInputs + "full-layout.toml");
     ModuleHost mh(Load::inProcess);
     mh.host.setConfig(host::configFromProfile(p));
-    const platform::MemHandle record = mh.host.allocMem(0x28, hostif::device::minimumBytes, 0);
+    const platform::MemHandle record =
+        mh.host.allocMem(hostif::kAllocFlags, hostif::device::minimumBytes, 0);
     std::uint8_t* bytes = mh.host.resolveHandle(record, hostif::device::minimumBytes);
     for (std::uint16_t variant : {0, 1}) {
         SCOPED_TRACE(variant);

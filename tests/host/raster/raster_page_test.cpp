@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "driver/frame/host_interface.hpp"
 #include "host/job/page_job.hpp"
 #include "host/profile/profile.hpp"
 #include "host/raster/raster_page.hpp"
@@ -65,7 +66,8 @@ TEST(RasterPage, EveryPixelInItsOwnPlanesOnEveryKindOfPrinter) {
              {std::pair{157, 101}, std::pair{5, 30}, std::pair{320, 48}}) {
             const auto pixels = randomPicture(random, width, height);
             const Dots expected = expectedDots(pixels, width, profile->planes);
-            const std::uint32_t onePassBudget = 0x124 + profile->columnBufferBytes() +
+            const std::uint32_t onePassBudget = hostif::device::minimumBytes +
+                                                profile->columnBufferBytes() +
                                                 profile->planes * ((width + 7) / 8) * profile->pins;
             for (std::uint32_t budget : {std::uint32_t{1} << 24, onePassBudget}) {
                 testing_support::ModuleHost mh(testing_support::Load::fromLibrary,
@@ -98,7 +100,8 @@ TEST(RasterPage, AFailingSourceEndsThePage) {
     // One pass a strip: the source fails in the third strip.
     testing_support::ModuleHost mh(
         testing_support::Load::fromLibrary,
-        host::HostOptions{0x124 + profile->columnBufferBytes() + 8u * profile->pins});
+        host::HostOptions{std::uint32_t{hostif::device::minimumBytes} +
+                          profile->columnBufferBytes() + 8u * profile->pins});
     host::RasterCanvas canvas(mh.host, *profile);
     MemoryRows rows(64, std::vector<std::uint8_t>(64 * 240, 1), 50);
     host::RasterPage page(canvas, rows, 64, 240);

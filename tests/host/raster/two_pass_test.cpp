@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "driver/frame/host_interface.hpp"
 #include "host/job/page_job.hpp"
 #include "host/profile/profile.hpp"
 #include "host/raster/raster_page.hpp"
@@ -82,8 +83,9 @@ TEST(TwoPass, PassesTogetherAreThePageAndNeitherHoldsAdjacentDots) {
                     if (c & 1) expected.emplace(x, y);
                 }
             }
-            const std::uint32_t onePassBudget =
-                0x124 + profile.columnBufferBytes() + profile.planes * profile.passBytes();
+            const std::uint32_t onePassBudget = hostif::device::minimumBytes +
+                                                profile.columnBufferBytes() +
+                                                profile.planes * profile.passBytes();
             for (std::uint32_t budget : {std::uint32_t{1} << 24, onePassBudget}) {
                 const auto stream = print(profile, width, height, pixels, budget);
                 const auto printed = testing_support::readGraphics(stream, 1, rowsPerUnit, false);
