@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "interface/host_interface.hpp"
 #include "driver/output/convert_pass.hpp"
 #include "driver/output/rotate_kernels.hpp"
 #include "driver/output/rotate_pass.hpp"
 #include "driver/output/trim_length.hpp"
 #include "host/runtime/driver_calls.hpp"
 #include "host/runtime/host.hpp"
+#include "interface/host_interface.hpp"
 #include "tests/support/harness/module_harness.hpp"
 #include "tests/support/harness/module_internals.hpp"
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "interface/host_interface.hpp"
 #include "driver/raster/pattern_fill.hpp"
 #include "host/runtime/host.hpp"
+#include "interface/host_interface.hpp"
 #include "tests/support/harness/module_internals.hpp"
 #include "tests/support/harness/raster_host.hpp"
 

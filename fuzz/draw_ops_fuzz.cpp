@@ -16,10 +16,10 @@
 #include <cstring>
 #include <vector>
 
-#include "interface/host_interface.hpp"
 #include "fuzz/fuzz_host.hpp"
 #include "host/profile/profile.hpp"
 #include "host/runtime/driver_calls.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/support/harness/dot_model.hpp"
 #include "tests/support/harness/module_internals.hpp"

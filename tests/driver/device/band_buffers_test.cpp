@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "driver/device/device_ops.hpp"
-#include "interface/host_interface.hpp"
 #include "host/runtime/driver_calls.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/driver/device/device_fixture.hpp"
 #include "tests/support/harness/module_internals.hpp"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/runtime/config_database.hpp"
 #include "host/runtime/host.hpp"
+#include "interface/host_interface.hpp"
 
 namespace device_test {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "interface/host_interface.hpp"
 #include "host/runtime/driver_calls.hpp"
+#include "interface/host_interface.hpp"
 #include "tests/support/harness/module_internals.hpp"
 
 namespace internals = testing_support::internals;

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/draw/draw_page.hpp"
 #include "host/draw/draw_script.hpp"
 #include "host/job/page_job.hpp"
 #include "host/profile/profile.hpp"
 #include "host/runtime/flaky_sink.hpp"
+#include "interface/host_interface.hpp"
 #include "tests/support/module_host.hpp"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <sstream>
 #include <tuple>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/draw/draw_page.hpp"
 #include "host/draw/draw_script.hpp"
 #include "host/job/page_job.hpp"
 #include "host/profile/profile.hpp"
+#include "interface/host_interface.hpp"
 #include "tests/support/escp_graphics_reader.hpp"
 #include "tests/support/module_host.hpp"
 

@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/frame/host_interface.hpp"
 #include "host/job/page_job.hpp"
 #include "host/profile/profile.hpp"
 #include "host/raster/raster_page.hpp"
+#include "interface/host_interface.hpp"
 #include "tests/support/escp_graphics_reader.hpp"
 #include "tests/support/memory_rows.hpp"
 #include "tests/support/module_host.hpp"

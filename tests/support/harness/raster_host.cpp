@@ -3,8 +3,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "interface/host_interface.hpp"
 #include "host/runtime/driver_calls.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
 #include "tests/support/harness/module_internals.hpp"
 
