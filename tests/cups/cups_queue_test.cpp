@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "tests/cups/private_cupsd.hpp"
 #include "tests/support/cli_runner.hpp"
 #include "tests/support/escp_graphics_reader.hpp"
 #include "tests/support/escp_text_reader.hpp"
+#include "tests/support/raster_fixtures.hpp"
 #include "tests/support/text_pdf.hpp"
 
 namespace {
@@ -43,15 +46,30 @@ class CupsQueue : public ::testing::Test {
         const std::string ppdPath = std::string(PINPRINT_BINARY_DIR) + "/share/ppd/pinprint/" + ppd;
         EXPECT_TRUE(server_->addQueue(queue, ppdPath, device, &output)) << output;
         const int job = server_->print(queue, file, options, &output);
+        lastJob_ = job;
         EXPECT_NE(job, 0) << output;
         if (job == 0) return {};
         EXPECT_TRUE(server_->waitForJob(job, kJobLimit)) << server_->errorLog();
         return testing_support::readFile(device);
     }
 
+    // The filters CUPS started for the last job, by name, in the order it started them.
+    std::vector<std::string> filtersOfLastJob() const {
+        const std::string log = server_->errorLog();
+        const std::regex started("\\[Job " + std::to_string(lastJob_) +
+                                 "\\] Started filter [^ ]*/([^/ ]+) ");
+        std::vector<std::string> names;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), started);
+             it != std::sregex_iterator(); ++it) {
+            names.push_back((*it)[1]);
+        }
+        return names;
+    }
+
     std::string folder_;
     std::unique_ptr<PrivateCupsd> server_;
     int queues_ = 0;
+    int lastJob_ = 0;
 };
 
 // The dots of page `page` (from 0) of a 24-pin stream at 180 x 180 dpi.
@@ -152,7 +170,17 @@ TEST_F(CupsQueue, APdfPrintsInThePrintersFontsWithTheRenderChoice) {
     EXPECT_LT(mixed.size(), graphics.size());
 }
 
-TEST_F(CupsQueue, APictureGoesThroughTheRasterFilter) {
+// However CUPS scales a picture of a square `picturePixels` wide onto the page, it is one
+// square, solid but for the edges that scaling blurs over about one picture pixel.
+void expectOneSquare(const Dots& dots, int picturePixels) {
+    ASSERT_FALSE(dots.empty());
+    const Box box = boundsOf(dots);
+    EXPECT_NEAR(box.right - box.left, box.bottom - box.top, 4) << describe(box);
+    const int blur = (box.right - box.left) / picturePixels + 2;
+    expectBox(dots, box.left, box.top, box.right, box.bottom, blur);
+}
+
+TEST_F(CupsQueue, APictureCupsMakesIntoAPdfPrintsThroughThePdfFilter) {
     const std::string ps = folder_ + "/square.ps", png = folder_ + "/square.png";
     testing_support::writeFile(ps,
                                "%!PS\n<< /PageSize [144 144] >> setpagedevice\n"
@@ -163,15 +191,37 @@ TEST_F(CupsQueue, APictureGoesThroughTheRasterFilter) {
               0);
     const std::string stream = printThrough("pinprint-24pin.ppd", png);
     ASSERT_FALSE(stream.empty()) << server_->errorLog();
+    // imagetopdf and our PDF filter cost CUPS less than imagetoraster and the raster filter.
+    const std::vector<std::string> filters = filtersOfLastJob();
+    EXPECT_NE(std::find(filters.begin(), filters.end(), "pdftopinprint"), filters.end())
+        << testing::PrintToString(filters);
+    EXPECT_EQ(std::find(filters.begin(), filters.end(), "rastertopinprint"), filters.end());
     EXPECT_NE(stream.find("\x1b*\x27"), std::string::npos) << "bit images of lq-180";
+    expectOneSquare(pageDots(stream, 0), 72);
+}
+
+TEST_F(CupsQueue, ACupsRasterGoesThroughTheRasterFilter) {
+    // A 2 in square page at 180 dpi with a 1 in square in its middle.
+    testing_support::RasterPageDrawing page;
+    page.width = page.height = 360;
+    page.ink = [](unsigned x, unsigned y) {
+        const bool in = x >= 90 && x < 270 && y >= 90 && y < 270;
+        return in ? testing_support::Ink::black : testing_support::Ink::none;
+    };
+    const std::string raster = folder_ + "/square.ras";
+    testing_support::writeRaster(raster, CUPS_RASTER_WRITE, {page});
+    const std::string stream = printThrough("pinprint-24pin.ppd", raster);
+    ASSERT_FALSE(stream.empty()) << server_->errorLog();
+    EXPECT_EQ(filtersOfLastJob(), std::vector<std::string>{"rastertopinprint"});
+    EXPECT_NE(stream.find("\x1b*\x27"), std::string::npos) << "bit images of lq-180";
+    // The raster's dots print as they are: the square 180 dots a side, 90 dots in.
     const Dots dots = pageDots(stream, 0);
-    ASSERT_FALSE(dots.empty());
-    // However CUPS scales the picture onto the page, it is one square, solid but for the
-    // edges that scaling blurs over about one picture pixel.
     const Box box = boundsOf(dots);
-    EXPECT_NEAR(box.right - box.left, box.bottom - box.top, 4) << describe(box);
-    const int blur = (box.right - box.left) / 72 + 2;
-    expectBox(dots, box.left, box.top, box.right, box.bottom, blur);
+    EXPECT_EQ(box.left, 90) << describe(box);
+    EXPECT_EQ(box.top, 90) << describe(box);
+    EXPECT_EQ(box.right, 269) << describe(box);
+    EXPECT_EQ(box.bottom, 269) << describe(box);
+    EXPECT_EQ(dots.size(), 180u * 180u) << "solid";
 }
 
 TEST_F(CupsQueue, TextGoesThroughTheTextFilterInThePrintersFonts) {
