@@ -9,6 +9,7 @@
 #include "host/print/picture_rows.hpp"
 #include "host/print/printer_fonts.hpp"
 #include "host/print/rule_lines.hpp"
+#include "host/print/word_blanks.hpp"
 #include "host/text/printer_data_block.hpp"
 #include "host/text/text_encoding.hpp"
 #include "host/text/text_setup.hpp"
@@ -34,8 +35,8 @@ constexpr double kRulesPerInch = 60;
 constexpr double kRoundingSlack = 1e-6;
 // A space is about this share of its font's size.
 constexpr double kSpaceShare = 0.25;
-// The graphics leave a word's box blank and this many dots around it, for the antialiased
-// edges of its glyphs.
+// The graphics blank a word's glyphs in its box and this many dots around it, for the
+// antialiased edges of its glyphs.
 constexpr std::int64_t kMaskMargin = 2;
 // Less ink than this left out by text is not worth a warning: the edges of accents.
 constexpr double kLeastWarnedSquareInches = 0.005;
@@ -60,11 +61,6 @@ struct Segment {
 
 // The segments whose head position is the same: one line the printer prints in one pass.
 using Rows = std::map<std::int64_t, std::vector<Segment>>;
-
-// A part of the page the graphics leave blank, in dots and rows.
-struct Mask {
-    std::int64_t left, right, top, bottom;  // inclusive
-};
 
 std::string squareInches(double value) {
     char text[32];
@@ -186,7 +182,7 @@ class TextPages::Impl {
 
     // The page being printed.
     Rows rows_;
-    std::vector<Mask> masks_;
+    std::vector<WordBox> masks_;
     double bodySize_ = 0;
 };
 
@@ -224,7 +220,7 @@ void TextPages::Impl::layOut(const image::Picture& page, const Placement& placem
         sizes[std::lround(word.fontSize * 2)] += word.text.size();
 
         Segment current;
-        double firstLeft = 0, lastRight = 0;
+        double firstLeft = 0, lastRight = 0, widest = 0;
         auto close = [&] {
             if (current.glyphEnds.empty()) return;
             current.left = firstLeft * inchesPerPointX - cropLeftInches;
@@ -239,9 +235,10 @@ void TextPages::Impl::layOut(const image::Picture& page, const Placement& placem
                 return;
             }
             current.mask = masks_.size();
-            masks_.push_back({dotOf(firstLeft) - kMaskMargin, dotOf(lastRight) + kMaskMargin,
-                              rowOf(word.top) - kMaskMargin,
-                              rowOf(word.top + word.height) + kMaskMargin});
+            masks_.push_back(
+                {dotOf(firstLeft) - kMaskMargin, dotOf(lastRight) + kMaskMargin,
+                 rowOf(word.top) - kMaskMargin, rowOf(word.top + word.height) + kMaskMargin,
+                 std::llround(widest * placement.renderDpiX / kPointsPerInch) + 2 * kMaskMargin});
             rows_[head].push_back(std::move(current));
             current = Segment{};
         };
@@ -266,8 +263,12 @@ void TextPages::Impl::layOut(const image::Picture& page, const Placement& placem
                 if ((*unprintable)++ == 0) *firstUnprintable = word.text[i];
                 current.bytes.push_back('?');
             }
-            if (current.glyphEnds.empty()) firstLeft = left;
+            if (current.glyphEnds.empty()) {
+                firstLeft = left;
+                widest = 0;
+            }
             lastRight = std::max(lastRight, right);
+            widest = std::max(widest, right - left);
             current.glyphEnds.push_back(static_cast<std::uint32_t>(current.bytes.size()));
         }
         close();
@@ -357,7 +358,7 @@ void TextPages::Impl::chooseFonts() {
                 // Text smaller than the printer's narrowest face stays in the graphics of a
                 // mixed page, where it keeps its size; a text page prints it at 20 an inch.
                 segments[i].asGraphics = !fitted && setup_.render == Render::mixed;
-                if (segments[i].asGraphics) masks_[segments[i].mask] = Mask{0, -1, 0, -1};
+                if (segments[i].asGraphics) masks_[segments[i].mask] = WordBox{};
             }
             start = end;
         }
@@ -565,15 +566,8 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
                 result.fault = pictureRows.fault();
                 return result;
             }
-            const std::int64_t pageRow = sheetTop + y;
-            for (const Mask& mask : masks_) {
-                if (pageRow < mask.top || pageRow > mask.bottom) continue;
-                const auto from = static_cast<std::size_t>(std::max<std::int64_t>(mask.left, 0));
-                const auto to = static_cast<std::size_t>(
-                    std::min<std::int64_t>(mask.right, std::int64_t{width} - 1));
-                for (std::size_t x = from; x <= to && to < width; ++x) row[x] = 0;
-            }
         }
+        blankWords(colours, width, sheetRows, sheetTop, masks_);
         if (setup_.render == Render::mixed) addRules(&colours, width, sheetRows, sheetTop);
         for (std::uint32_t y = 0; y < sheetRows; ++y) {
             const std::uint8_t* row = colours.data() + std::size_t{y} * width;

@@ -9,9 +9,9 @@
 //
 // `text` leaves out everything else, with one warning a page saying how much ink that was;
 // `mixed` prints it as bit-image graphics through the module in the same sweep: the page is
-// rendered with the words' boxes blank, and each pass that holds dots goes out where it
-// lies, the text lines inside it after it, so that the paper never feeds backwards. A
-// character no printer set holds stays in the graphics in `mixed` and prints as '?' in
+// rendered with the words' glyphs blank (lines through their boxes stay), and each pass that holds
+// dots goes out where it lies, the text lines inside it after it, so that the paper never feeds
+// backwards. A character no printer set holds stays in the graphics in `mixed` and prints as '?' in
 // `text`. A page without text prints as graphics in both, with a warning.
 #pragma once
 

@@ -300,6 +300,63 @@ TEST(PrintTextRender, MixedPrintsTheTextAndTheRulesOfATableInOneSweep) {
     }
 }
 
+// Lines through the words' boxes keep their ink in mixed: a line struck through a word (as
+// long as the word, no longer) and the edge of a box crossing another word print as bit
+// images where the graphics put them; the words' own glyphs are not printed twice.
+TEST(PrintTextRender, MixedKeepsTheLinesThroughAWordsBox) {
+    const std::string dir = scratchDirectory("render-struck");
+    struct Rect {
+        double left, top, right, bottom;  // points from the top-left corner
+    };
+    // 2 pt thick, so that neither is a thin rule; the page is 720 pt tall.
+    const Rect strike{74, 95, 128, 97}, edge{310, 80, 312, 120};
+    PdfTextPage page;
+    page.drawing = "0 g 74 623 54 2 re f 310 600 2 40 re f";
+    page.lines = {{"F1", 14, 72, 100, "Cancelled"}, {"F1", 14, 290, 100, "Boxed"}};
+    const std::vector<PdfTextPage> pages = {page};
+    const std::string pdf = textPdf(kPagePoints, kPageHeight, pages);
+    const Printed mixed = printPdf(dir, "mixed", pdf, "--render mixed");
+    const Printed text = printPdf(dir, "text", pdf, "--render text");
+    const Printed graphics = printPdf(dir, "graphics", pdf, "");
+    ASSERT_EQ(mixed.run.exitCode, 0) << mixed.run.err;
+    ASSERT_EQ(text.run.exitCode, 0) << text.run.err;
+    const ReadBack back = readBack(mixed.stream, "lq-180");
+    expectWordsInPlace(expectedWords(pdf, pages), back, 1.0 / 180);
+    const preview::PagePicture& printed = back.pages[0];
+    const ReadBack textBack = readBack(text.stream, "lq-180");
+    const ReadBack graphicsBack = readBack(graphics.stream, "lq-180");
+    const preview::PagePicture& glyphs = textBack.pages[0];
+    const preview::PagePicture& reference = graphicsBack.pages[0];
+    const auto black = preview::Plane::Black;
+    auto inside = [](const Rect& r, std::uint32_t x, std::uint32_t y, double grow) {
+        const double px = x * 72.0 / 180, py = y * 72.0 / 180;
+        return px >= r.left - grow && px < r.right + grow && py >= r.top - grow &&
+               py < r.bottom + grow;
+    };
+    std::uint64_t lineDots = 0, missing = 0, stray = 0;
+    for (std::uint32_t y = 0; y < reference.height(); ++y) {
+        for (std::uint32_t x = 0; x < reference.width(); ++x) {
+            const bool onLine = inside(strike, x, y, -0.5) || inside(edge, x, y, -0.5);
+            if (onLine && reference.dot(black, x, y)) {
+                ++lineDots;
+                if (!printed.dot(black, x, y)) ++missing;
+            }
+            // Graphics in mixed: what the text alone does not print.
+            const bool graphic = printed.dot(black, x, y) && !glyphs.dot(black, x, y);
+            if (graphic && !inside(strike, x, y, 1) && !inside(edge, x, y, 1)) ++stray;
+        }
+    }
+    EXPECT_GT(lineDots, 300u);
+    EXPECT_EQ(missing, 0u) << "of " << lineDots;
+    EXPECT_EQ(stray, 0u) << "dots of the glyphs printed as graphics too";
+    // Text leaves out the lines, and no more: 54 x 2 and 2 x 40 points.
+    const std::string said = "leaves out what is not text: ";
+    const std::size_t at = text.run.err.find(said);
+    ASSERT_NE(at, std::string::npos) << text.run.err;
+    EXPECT_NEAR(std::stod(text.run.err.substr(at + said.size())), (54 * 2 + 2 * 40) / 5184.0, 0.01)
+        << text.run.err;
+}
+
 TEST(PrintTextRender, NationalCharactersPrintThroughThePrintersSets) {
     const std::string dir = scratchDirectory("render-national");
     const std::vector<PdfTextPage> pages = {linesPage({
