@@ -142,6 +142,7 @@ void addCharacterCommands(EscapeTable& table) {
     table['6'] = setFlag<&PrinterState::upperControlsPrint, true>;
     table['7'] = setFlag<&PrinterState::upperControlsPrint, false>;
     table['W'] = switchFlag<&PrinterState::doubleWidth, 'W'>;
+    table['w'] = switchFlag<&PrinterState::doubleHeight, 'w'>;
     table['-'] = underline;
     table['R'] = nationalSet;
     table['t'] = characterTable;

@@ -83,8 +83,10 @@ FT_FaceRec_* GlyphRenderer::face(const GlyphStyle& style) {
     return opened;
 }
 
-const Glyph* GlyphRenderer::glyph(const GlyphStyle& style, char32_t code, int widthScale) {
-    const Key key{static_cast<int>(style.typeface), style.bold, style.italic, code, widthScale};
+const Glyph* GlyphRenderer::glyph(const GlyphStyle& style, char32_t code, int widthScale,
+                                  int heightScale) {
+    const Key key{
+        static_cast<int>(style.typeface), style.bold, style.italic, code, widthScale, heightScale};
     auto found = cache_.find(key);
     if (found != cache_.end()) return found->second ? &*found->second : nullptr;
     std::optional<Glyph>& slot = cache_[key];
@@ -92,7 +94,8 @@ const Glyph* GlyphRenderer::glyph(const GlyphStyle& style, char32_t code, int wi
     if (typeface == nullptr) return nullptr;
     const FT_UInt index = FT_Get_Char_Index(typeface, code);
     if (index == 0) return nullptr;
-    FT_Matrix scale{static_cast<FT_Fixed>(widthScale) * 0x10000 / 1000, 0, 0, 0x10000};
+    FT_Matrix scale{static_cast<FT_Fixed>(widthScale) * 0x10000 / 1000, 0, 0,
+                    static_cast<FT_Fixed>(heightScale) * 0x10000 / 1000};
     FT_Set_Transform(typeface, &scale, nullptr);
     const bool rendered =
         FT_Load_Glyph(typeface, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0 &&

@@ -42,9 +42,11 @@ class GlyphRenderer {
     GlyphRenderer(const GlyphRenderer&) = delete;
     GlyphRenderer& operator=(const GlyphRenderer&) = delete;
 
-    // `code` in `style`, its width scaled by `widthScale` / 1000. Nothing when the face cannot
-    // be opened (see problem()) or holds no such character.
-    const Glyph* glyph(const GlyphStyle& style, char32_t code, int widthScale);
+    // `code` in `style`, its width scaled by `widthScale` / 1000 and its height, up from the
+    // baseline, by `heightScale` / 1000. Nothing when the face cannot be opened (see
+    // problem()) or holds no such character.
+    const Glyph* glyph(const GlyphStyle& style, char32_t code, int widthScale,
+                       int heightScale = 1000);
     // The advance of `code` in Liberation Serif at 10.5 point, in 1/360 inch, rounded as
     // the profiles' width tables are (1 to 255).
     std::optional<int> serifWidth(char32_t code);
@@ -59,7 +61,7 @@ class GlyphRenderer {
 
   private:
     struct Faces;
-    using Key = std::tuple<int, bool, bool, char32_t, int>;
+    using Key = std::tuple<int, bool, bool, char32_t, int, int>;
 
     FT_FaceRec_* face(const GlyphStyle& style);
 

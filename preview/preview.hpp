@@ -83,6 +83,7 @@ struct PrintedCharacterAt {
     bool bold = false;
     bool italic = false;
     bool doubleWidth = false;
+    bool doubleHeight = false;
 };
 
 struct RenderOptions {

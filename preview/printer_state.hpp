@@ -40,6 +40,7 @@ struct PrinterState {
     bool condensed = false;
     bool doubleWidth = false;             // ESC W 1
     bool doubleWidthLine = false;         // SO: until the line ends
+    bool doubleHeight = false;            // ESC w 1: twice as tall, on the same baseline
     std::uint32_t extraSpace = 0;         // ESC SP n: n/120 inch in draft, n/180 in letter quality
     std::optional<Units> characterPitch;  // ESC c: a fixed pitch in 1/360 inch
     bool letterQuality = true;            // ESC x: 24-pin printers start in letter quality

@@ -86,9 +86,9 @@ void addSetupCommands(EscapeTable& table) {
     }
     // U direction, N perforation skip, k typeface, S super/subscript, q outline, a
     // justification, s speed, i immediate print, I and m printable codes, / VFU channel, EM
-    // sheet feeder, % user characters, w double height, h enlarged.
+    // sheet feeder, % user characters, h enlarged.
     for (unsigned char command :
-         {'U', 'N', 'k', 'S', 'q', 'a', 's', 'i', 'I', 'm', '/', '\x19', '%', 'w', 'h'}) {
+         {'U', 'N', 'k', 'S', 'q', 'a', 's', 'i', 'I', 'm', '/', '\x19', '%', 'h'}) {
         table[command] = passOver<1>;
     }
     table[':'] = passOver<3>;  // copy the ROM characters

@@ -198,7 +198,9 @@ void StatsTally::character(const PrinterState& state, Units x, Units y, Units ad
     ink(x, x + advance, y);
     const auto& cps = state.letterQuality ? speeds_.letterQualityCps : speeds_.draftCps;
     const double doubled = state.doubleWidth || state.doubleWidthLine ? 2 : 1;
-    page_.printSeconds += doubled / cps[pitchIndex(state)];
+    // A double-height character is taller than the head: it prints in two passes.
+    const double tall = state.doubleHeight ? 2 : 1;
+    page_.printSeconds += doubled * tall / cps[pitchIndex(state)];
 }
 
 void StatsTally::columns(Units x0, Units x1, Units y, std::uint32_t dpi, std::uint64_t count) {

@@ -56,7 +56,8 @@ bool TextPrinter::print(Printer& printer, std::uint8_t byte, std::size_t offset)
     if (options_.onCharacter) {
         options_.onCharacter({printer.pages.pagesDone() + 1, character->code, state.x,
                               printer.pages.y() - printer.pages.top() + baselineDrop(printer),
-                              advance, state.proportional, style.bold, style.italic, doubled});
+                              advance, state.proportional, style.bold, style.italic, doubled,
+                              state.doubleHeight});
     }
     const bool blank = character->code == U' ' || character->code == 0xA0;
     if (!blank && !draw(printer, style, character->code, advance, offset)) return false;
@@ -84,7 +85,8 @@ bool TextPrinter::draw(Printer& printer, const GlyphStyle& style, char32_t code,
         scale = doubled ? 2 * squeeze : squeeze;
         shift = std::max<Units>(0, (advance - natural * scale / kPerMille) / 2);
     }
-    const Glyph* glyph = glyphs_.glyph(style, code, scale);
+    const Glyph* glyph =
+        glyphs_.glyph(style, code, scale, state.doubleHeight ? 2 * kPerMille : kPerMille);
     if (glyph == nullptr) {
         if (!glyphs_.problem().empty()) {
             printer.diagnostics.warnOnce("font", offset,

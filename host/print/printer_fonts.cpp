@@ -59,6 +59,9 @@ void appendChange(const FontChoice& from, const FontChoice& to, std::vector<std:
         add({kEsc, 'W', static_cast<std::uint8_t>(to.doubleWidth ? 1 : 0)});
     }
     if (from.draft != to.draft) add({kEsc, 'x', static_cast<std::uint8_t>(to.draft ? 0 : 1)});
+    if (from.doubleHeight != to.doubleHeight) {
+        add({kEsc, 'w', static_cast<std::uint8_t>(to.doubleHeight ? 1 : 0)});
+    }
 }
 
 }  // namespace
@@ -66,6 +69,10 @@ void appendChange(const FontChoice& from, const FontChoice& to, std::vector<std:
 std::vector<int> printerPitches(int pins) {
     if (pins >= 24) return {10, 12, 15, 17, 20};
     return {10, 12, 17, 20};
+}
+
+bool printerHasDoubleHeight(int pins) {
+    return pins >= 24;
 }
 
 double fixedCharacterInches(const FontChoice& font) {

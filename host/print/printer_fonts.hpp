@@ -21,6 +21,8 @@ struct FontChoice {
     // Draft rather than letter quality (ESC x 0): blanks that only carry an underline print
     // three times as fast so. Only changed on printers that have ESC x.
     bool draft = false;
+    // Twice as tall up from the baseline (ESC w 1), as wide as it was: 24-pin printers.
+    bool doubleHeight = false;
 
     bool operator==(const FontChoice&) const = default;
 };
@@ -29,6 +31,9 @@ struct FontChoice {
 // only on 24-pin printers, which have ESC g) and whether a width table gives it the
 // proportional face.
 std::vector<int> printerPitches(int pins);
+
+// Whether a printer of `pins` pins has ESC w, double height: the 24-pin ones.
+bool printerHasDoubleHeight(int pins);
 
 // The width of one character at a fixed `pitch` in inches, double width included.
 double fixedCharacterInches(const FontChoice& font);

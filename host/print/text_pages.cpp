@@ -313,6 +313,7 @@ void TextPages::Impl::chooseFonts() {
             for (const bool doubled : {true, false}) {
                 if (doubled && !heading) continue;
                 FontChoice base{false, 10, looks.bold, looks.italic, doubled, textDraft_};
+                base.doubleHeight = heading && printerHasDoubleHeight(profile_.pins);
                 if (text_.proportional && !looks.monospaced) {
                     FontChoice p = base;
                     p.proportional = true;

@@ -4,8 +4,9 @@
 // down to its baseline, in one downward sweep of the paper. The run of words in one font
 // takes the widest of the printer's faces that keeps each word within its width on the page
 // (proportional with the profile's width table, or 10, 12, 15, 17 or 20 characters an
-// inch), bold and italic from the font's name, double width for headings of twice the body
-// size or more.
+// inch), bold and italic from the font's name; headings of twice the body size or more in
+// double height (24-pin printers, ESC w: up from the same baseline) and double width where
+// it fits.
 //
 // `text` leaves out everything else, with one warning a page saying how much ink that was;
 // `mixed` prints it as bit-image graphics through the module in the same sweep: the page is

@@ -135,6 +135,38 @@ TEST(Text, EmphasisChangesWhatIsDrawn) {
     EXPECT_EQ(std::count(rowLengths.begin(), rowLengths.end(), 108u), 4) << "3 characters, 4 rows";
 }
 
+// ESC w 1 doubles the characters' height up from the baseline, not their width; ESC w 0
+// (or the digit '0') ends it.
+TEST(Text, DoubleHeightStandsOnTheBaseline) {
+    struct Bounds {
+        std::uint32_t left = ~0u, right = 0, top = ~0u, bottom = 0;
+    };
+    auto boundsOf = [](const std::vector<Dot>& dots, std::uint32_t fromX, std::uint32_t toX) {
+        Bounds b;
+        for (const Dot& dot : dots) {
+            if (dot.x < fromX || dot.x >= toX) continue;
+            b.left = std::min(b.left, dot.x), b.right = std::max(b.right, dot.x);
+            b.top = std::min(b.top, dot.y), b.bottom = std::max(b.bottom, dot.y);
+        }
+        return b;
+    };
+    const Bytes down = bytes({ESC, 'J', 60});  // room above the line for the tall letter
+    for (const Bytes& on : {bytes({ESC, 'w', 1}), bytes({ESC, 'w', '1'})}) {
+        for (const Bytes& off : {bytes({ESC, 'w', 0}), bytes({ESC, 'w', '0'})}) {
+            // One H tall, one H as it was: 10 an inch is 36 columns of the 360-dpi grid.
+            const auto dots =
+                dotsOf(render(down + on + text("H") + off + text("H"), kGrid).pages.at(0));
+            const Bounds tall = boundsOf(dots, 0, 36), normal = boundsOf(dots, 36, 72);
+            ASSERT_LT(normal.top, normal.bottom);
+            EXPECT_EQ(tall.bottom, normal.bottom) << "on the same baseline";
+            EXPECT_EQ(tall.left + 36, normal.left);
+            EXPECT_EQ(tall.right + 36, normal.right) << "as wide";
+            const std::uint32_t height = normal.bottom - normal.top + 1;
+            EXPECT_NEAR(double(tall.bottom - tall.top + 1), 2.0 * height, 1.0);
+        }
+    }
+}
+
 TEST(Text, OurTextJobsPreviewWithoutAWord) {
     const std::string dir = testing_support::scratchDirectory("preview-text-job");
     for (const char* options : {"", "--fixed-pitch", "--justify"}) {

@@ -212,11 +212,14 @@ TEST(PrintTextRender, EveryWordPrintsInTheFontsAtItsPlace) {
         int looked = 0;
         for (const PrintedWord& word : printedWords(back)) {
             if (word.text == U"Delivery") {
-                EXPECT_TRUE(word.first.bold && word.first.doubleWidth);  // twice the body size
+                // Twice the body size: double width, and double height where the printer
+                // has ESC w (24 pins).
+                EXPECT_TRUE(word.first.bold && word.first.doubleWidth);
+                EXPECT_EQ(word.first.doubleHeight, std::string(c.profile) != "fx-120");
                 ++looked;
             }
             if (word.text == U"italic") {
-                EXPECT_TRUE(word.first.italic && !word.first.bold);
+                EXPECT_TRUE(word.first.italic && !word.first.bold && !word.first.doubleHeight);
                 ++looked;
             }
             if (word.text == U"Courier") {
