@@ -137,7 +137,9 @@ class TextPages::Impl {
         unitsPerRow_ = feedPerInch_ / profile_.resolution[1];
         passFeed_ = std::uint32_t{profile_.pins} * unitsPerRow_;
         passOnly_ = profile_;
-        passOnly_.advance = {0x0D};  // the sweep feeds the paper itself
+        // The sweep feeds the paper itself, and a pass's pieces go in one sweep of the head:
+        // the pass's CR comes after its last piece.
+        passOnly_.advance = {};
         pitches_ = printerPitches(profile_.pins);
         // 24-pin profiles print text in the quality of their width unit; the others have no
         // ESC x, and everything stays in the one quality they print.
@@ -461,11 +463,18 @@ bool TextPages::Impl::printPass(const std::vector<std::uint8_t>& colours, std::u
                                 std::uint32_t firstRow, std::uint32_t rows, Result* result) {
     // The pass goes out in pieces: each stretch of columns that holds dots, apart from the
     // next by a gap worth skipping, is a band of its own behind an ESC $ to its first
-    // column, so that the head does not print blank columns across the page. A piece
-    // starts on the ESC $ grid (1/60 in, a whole number of dots on every bundled profile);
-    // a resolution it does not divide prints the pass whole.
+    // column, so that the head does not print blank columns across the page; all of them
+    // in one sweep, one CR after the last. A piece starts on the ESC $ grid (1/60 in, a
+    // whole number of dots on every bundled profile); a resolution it does not divide, or
+    // a pass header that returns the head (CR, as two-pass modes begin each plane) and so
+    // undoes the ESC $, prints the pass whole.
     const std::uint32_t dpiX = profile_.resolution[0];
-    const std::uint32_t grid = dpiX % kColumnsPerInch == 0 ? dpiX / kColumnsPerInch : 0;
+    const bool headerReturns = std::ranges::find(passOnly_.variant0.passHeader, 0x0D) !=
+                                   passOnly_.variant0.passHeader.end() ||
+                               std::ranges::find(passOnly_.variant1.passHeader, 0x0D) !=
+                                   passOnly_.variant1.passHeader.end();
+    const std::uint32_t grid =
+        dpiX % kColumnsPerInch == 0 && !headerReturns ? dpiX / kColumnsPerInch : 0;
     const std::uint32_t leastGap = std::max<std::uint32_t>(dpiX / kGapsPerInch, 1);
     std::vector<bool> inked(width, false);
     for (std::uint32_t y = firstRow; y < firstRow + rows; ++y) {
@@ -502,6 +511,7 @@ bool TextPages::Impl::printPass(const std::vector<std::uint8_t>& colours, std::u
             return false;
         }
     }
+    if (!stream_.write(kCarriageReturn)) return gaveUp(result, stream_.error());
     return true;
 }
 

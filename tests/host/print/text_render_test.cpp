@@ -243,9 +243,15 @@ TEST(PrintTextRender, MixedPrintsTheTextAndTheRulesOfATableInOneSweep) {
                    {"F2", 10, 76, 146, "Total due"}, {"F2", 10, 206, 146, "12.50"}};
     const std::vector<PdfTextPage> pages = {table};
     const std::string pdf = textPdf(kPagePoints, kPageHeight, pages);
-    for (const char* profile : {"lq-180", "fx-120"}) {
+    struct Case {
+        const char* profile;
+        double dpiX, dpiY, feedUnit;
+    };
+    // lq-360-2pass's pass headers begin with CR, which no ESC $ before them survives.
+    for (const auto& [profile, dpiX, dpiY, feedUnit] :
+         {Case{"lq-180", 180, 180, 1.0 / 180}, Case{"fx-120", 120, 72, 1.0 / 216},
+          Case{"lq-360-2pass", 360, 180, 1.0 / 180}}) {
         SCOPED_TRACE(profile);
-        const double feedUnit = std::string(profile) == "lq-180" ? 1.0 / 180 : 1.0 / 216;
         const Printed mixed = printPdf(dir, std::string("mixed-") + profile, pdf,
                                        std::string("--render mixed --profile ") + profile);
         const Printed graphics = printPdf(dir, std::string("graphics-") + profile, pdf,
@@ -270,10 +276,10 @@ TEST(PrintTextRender, MixedPrintsTheTextAndTheRulesOfATableInOneSweep) {
         for (std::uint32_t y = 0; y < reference.height(); ++y) {
             for (std::uint32_t x = 0; x < reference.width(); ++x) {
                 // Rules only: leave out what lies inside the text's cells.
-                const double xi = x * 72.0 / (std::string(profile) == "lq-180" ? 180 : 120);
+                const double xi = x * 72.0 / dpiX;
                 const bool onColumnRule =
                     (xi >= 69 && xi <= 72) || (xi >= 199 && xi <= 202) || (xi >= 468 && xi <= 471);
-                const double yi = y * 72.0 / (std::string(profile) == "lq-180" ? 180 : 72);
+                const double yi = y * 72.0 / dpiY;
                 const bool onRowRule = std::abs(yi - 92) < 2 || std::abs(yi - 112) < 2 ||
                                        std::abs(yi - 132) < 2 || std::abs(yi - 152) < 2;
                 if (!(onColumnRule || onRowRule) || !reference.dot(black, x, y)) continue;
@@ -298,9 +304,59 @@ TEST(PrintTextRender, MixedPrintsTheTextAndTheRulesOfATableInOneSweep) {
         const bool nine = std::string(profile) == "fx-120";
         EXPECT_EQ(mixed.stream.find(std::string("\x1bx\x00", 3)) != std::string::npos, !nine);
         EXPECT_EQ(mixed.stream.find("\x1bx") != std::string::npos, !nine);
-        EXPECT_LT(mixed.stream.size() * 5, graphics.stream.size())
-            << mixed.stream.size() << " against " << graphics.stream.size();
+        // Two-pass modes print every pass whole, from the margin their headers' CR returns
+        // the head to: the column rules reach through every pass of the table.
+        if (std::string(profile) != "lq-360-2pass") {
+            EXPECT_LT(mixed.stream.size() * 5, graphics.stream.size())
+                << mixed.stream.size() << " against " << graphics.stream.size();
+        }
     }
+}
+
+// The head passes a stream makes the printer print.
+std::uint64_t headPasses(const std::string& stream) {
+    std::string error;
+    const auto grid = preview::readProfileGrid(
+        std::string(PINPRINT_SOURCE_DIR) + "/profiles/lq-180.toml", &error);
+    preview::RenderOptions options;
+    options.grid = grid->grid;
+    preview::StreamStats stats;
+    options.stats = &stats;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.data());
+    preview::renderAll({bytes, stream.size()}, options);
+    return stats.total().passes;
+}
+
+// A pass's pieces go in one sweep of the head, each behind an ESC $ to its place, the CR
+// after the last: two squares side by side take the passes one alone takes, and each
+// lands where the graphics put it.
+TEST(PrintTextRender, MixedPrintsAPassesPiecesInOneSweep) {
+    const std::string dir = scratchDirectory("render-sweep");
+    PdfTextPage page;
+    page.drawing = "0 g 0 500 36 72 re f 400 500 36 72 re f";
+    page.lines = {{"F1", 12, 72, 80, "Squares"}};
+    PdfTextPage one = page;
+    one.drawing = "0 g 0 500 36 72 re f";
+    const std::string pdf = textPdf(kPagePoints, kPageHeight, {page, one});
+    const Printed mixed = printPdf(dir, "mixed", pdf, "--render mixed --pages 1");
+    const Printed alone = printPdf(dir, "alone", pdf, "--render mixed --pages 2");
+    const Printed graphics = printPdf(dir, "graphics", pdf, "--pages 1");
+    ASSERT_EQ(mixed.run.exitCode, 0) << mixed.run.err;
+    EXPECT_EQ(headPasses(mixed.stream), headPasses(alone.stream));
+    const ReadBack back = readBack(mixed.stream, "lq-180");
+    const ReadBack drawn = readBack(graphics.stream, "lq-180");
+    const preview::PagePicture& printed = back.pages.at(0);
+    const preview::PagePicture& reference = drawn.pages.at(0);
+    std::uint64_t squareDots = 0, missing = 0;
+    for (std::uint32_t y = 300; y < reference.height(); ++y) {  // below the text
+        for (std::uint32_t x = 0; x < reference.width(); ++x) {
+            if (!reference.dot(preview::Plane::Black, x, y)) continue;
+            ++squareDots;
+            if (!printed.dot(preview::Plane::Black, x, y)) ++missing;
+        }
+    }
+    EXPECT_GT(squareDots, 2u * 80 * 170);
+    EXPECT_EQ(missing, 0u) << "of " << squareDots;
 }
 
 // Lines through the words' boxes keep their ink in mixed: a line struck through a word (as
