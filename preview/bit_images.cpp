@@ -136,8 +136,8 @@ bool drawColumns(Printer& printer, std::span<const std::uint8_t> data, std::uint
         }
     }
     const Units x1 = x0 + static_cast<Units>(columns) * layout.columnStep;
-    printer.pages.tally().columns(x0, x1, y0, std::uint32_t(kUnitsPerInch / layout.columnStep),
-                                  columns);
+    printer.pages.tally().columns(printer.state, x0, x1, y0,
+                                  std::uint32_t(kUnitsPerInch / layout.columnStep), columns);
     printer.moveHeadTo(x1);
     return true;
 }

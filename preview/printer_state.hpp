@@ -54,6 +54,7 @@ struct PrinterState {
     Units lastCharacterWidth = 0;         // what BS takes back
 
     unsigned colour = kBlackBit;  // the planes ESC r selected
+    bool unidirectional = false;  // ESC U 1: every pass left to right, the head back between
 
     std::vector<Units> tabStops;      // from the left margin, ascending
     std::vector<Units> verticalTabs;  // from the top of the page, ascending

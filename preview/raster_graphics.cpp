@@ -111,7 +111,7 @@ bool rasterGraphics(Printer& printer, ByteReader& in, std::size_t offset) {
     if (rowStep != 0) printer.state.lastRasterRow = rowStep;
     const Units x1 = printer.state.x + static_cast<Units>(dotsPerRow) * dotStep;
     if (dotStep != 0) {
-        printer.pages.tally().columns(printer.state.x, x1, printer.pages.y(),
+        printer.pages.tally().columns(printer.state, printer.state.x, x1, printer.pages.y(),
                                       std::uint32_t(kUnitsPerInch / dotStep), dotsPerRow);
     }
     printer.moveHeadTo(x1);

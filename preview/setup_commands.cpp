@@ -1,6 +1,6 @@
-// ESC @ (reset), ESC r (ribbon colour), and the setup commands that change nothing a picture
-// shows (direction, speed, paper handling, typeface, user-defined characters): understood
-// and passed over with their parameters.
+// ESC @ (reset), ESC r (ribbon colour), ESC U (direction, which the time estimates count),
+// and the setup commands that change nothing a picture shows (speed, paper handling,
+// typeface, user-defined characters): understood and passed over with their parameters.
 #include "preview/printer.hpp"
 
 namespace preview {
@@ -22,6 +22,14 @@ constexpr unsigned kRibbonColours[] = {
 bool reset(Printer& printer, ByteReader&, std::size_t) {
     resetPrinter(printer.state, printer.family);
     printer.pages.setFormLength(std::nullopt);
+    return true;
+}
+
+// ESC U n: 1 (or '1') prints every pass left to right, 0 in both directions.
+bool direction(Printer& printer, ByteReader& in, std::size_t offset) {
+    auto n = printer.parameters(in, 1, offset, "ESC U");
+    if (!n) return false;
+    printer.state.unidirectional = ((*n)[0] & 1) != 0;
     return true;
 }
 
@@ -84,11 +92,12 @@ void addSetupCommands(EscapeTable& table) {
     for (unsigned char command : {'O', '<', '8', '9', '=', '>', '#', 'T'}) {
         table[command] = passOver<0>;
     }
-    // U direction, N perforation skip, k typeface, S super/subscript, q outline, a
-    // justification, s speed, i immediate print, I and m printable codes, / VFU channel, EM
-    // sheet feeder, % user characters, h enlarged.
+    table['U'] = direction;
+    // N perforation skip, k typeface, S super/subscript, q outline, a justification, s
+    // speed, i immediate print, I and m printable codes, / VFU channel, EM sheet feeder, %
+    // user characters, h enlarged.
     for (unsigned char command :
-         {'U', 'N', 'k', 'S', 'q', 'a', 's', 'i', 'I', 'm', '/', '\x19', '%', 'h'}) {
+         {'N', 'k', 'S', 'q', 'a', 's', 'i', 'I', 'm', '/', '\x19', '%', 'h'}) {
         table[command] = passOver<1>;
     }
     table[':'] = passOver<3>;  // copy the ROM characters

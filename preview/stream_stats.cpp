@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "preview/file_bytes.hpp"
 #include "preview/profile_file.hpp"
@@ -172,7 +173,7 @@ std::string describeStats(const StreamStats& stats) {
     return out;
 }
 
-void StatsTally::ink(Units x0, Units x1, Units y) {
+void StatsTally::ink(const PrinterState& state, Units x0, Units x1, Units y) {
     if (!passOpen_ || returned_ || y != passY_) {
         closePass();
         passOpen_ = true;
@@ -180,22 +181,39 @@ void StatsTally::ink(Units x0, Units x1, Units y) {
         passY_ = y;
         passLeft_ = x0;
         passRight_ = x1;
+        passPrinted_ = std::max<Units>(0, x1 - x0);
+        passUnidirectional_ = state.unidirectional;
         ++page_.passes;
         return;
     }
     passLeft_ = std::min(passLeft_, x0);
     passRight_ = std::max(passRight_, x1);
+    passPrinted_ += std::max<Units>(0, x1 - x0);
 }
 
 void StatsTally::closePass() {
     if (!passOpen_) return;
-    page_.headTravel += double(std::max<Units>(0, passRight_ - passLeft_)) / kUnitsPerInch;
+    const Units width = std::max<Units>(0, passRight_ - passLeft_);
+    page_.headTravel += double(width) / kUnitsPerInch;
+    // Where nothing prints the head moves at its fastest: over the gaps inside the pass, and
+    // to where the pass begins. A pass left to right begins at its left end, so the head
+    // goes back for it; in both directions it begins at the end nearer the head.
+    Units idle = std::max<Units>(0, width - passPrinted_);
+    const Units toLeft = std::abs(head_ - passLeft_), toRight = std::abs(head_ - passRight_);
+    if (passUnidirectional_ || toLeft <= toRight) {
+        idle += toLeft;
+        head_ = passRight_;
+    } else {
+        idle += toRight;
+        head_ = passLeft_;
+    }
+    page_.printSeconds += double(idle) / kUnitsPerInch / speeds_.idleInchesPerSecond();
     passOpen_ = false;
 }
 
 void StatsTally::character(const PrinterState& state, Units x, Units y, Units advance) {
     if (stats_ == nullptr) return;
-    ink(x, x + advance, y);
+    ink(state, x, x + advance, y);
     const auto& cps = state.letterQuality ? speeds_.letterQualityCps : speeds_.draftCps;
     const double doubled = state.doubleWidth || state.doubleWidthLine ? 2 : 1;
     // A double-height character is taller than the head: it prints in two passes.
@@ -203,9 +221,10 @@ void StatsTally::character(const PrinterState& state, Units x, Units y, Units ad
     page_.printSeconds += doubled * tall / cps[pitchIndex(state)];
 }
 
-void StatsTally::columns(Units x0, Units x1, Units y, std::uint32_t dpi, std::uint64_t count) {
+void StatsTally::columns(const PrinterState& state, Units x0, Units x1, Units y, std::uint32_t dpi,
+                         std::uint64_t count) {
     if (stats_ == nullptr || count == 0 || speeds_.columnsPerSecond.empty()) return;
-    ink(x0, x1, y);
+    ink(state, x0, x1, y);
     auto rate = speeds_.columnsPerSecond.upper_bound(dpi);
     if (rate != speeds_.columnsPerSecond.begin()) --rate;
     page_.printSeconds += double(count) / rate->second;

@@ -25,6 +25,10 @@ struct PrinterSpeeds {
     std::map<std::uint32_t, double> columnsPerSecond;
     double lineFeedSeconds = 0;               // one 1/6 inch line feed
     double linkBytesPerSecond = 115200 / 10;  // 115,200 baud serial: 10 bits a byte
+
+    // How fast the head moves where it prints nothing (to a pass's start, over a gap): its
+    // fastest, draft at 10 characters an inch.
+    double idleInchesPerSecond() const { return draftCps[0] / 10; }
 };
 
 // Typical figures for 9-pin (fewer than 24 pins) and 24-pin printers.

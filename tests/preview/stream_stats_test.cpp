@@ -106,6 +106,37 @@ TEST(StreamStats, PitchQualityAndTheLinkSetTheTime) {
     EXPECT_NEAR(blank.pages[0].seconds(), 3.0, 1e-9);
 }
 
+// Where it prints nothing the head moves at its draft speed at 10 an inch (1 in a second
+// here): over a line's gaps, and to where a pass begins, which after a pass left to right
+// (ESC U 1) is back at the left; in both directions a pass begins at the nearer end.
+TEST(StreamStats, TheHeadsMovesWithoutPrintingTakeTime) {
+    const Bytes draft = bytes({ESC, 'x', 0});
+    const Bytes toInch = bytes({ESC, '$', 60, 0});  // ESC $ counts 1/60 in
+    struct Case {
+        const char* name;
+        Bytes stream;
+        double seconds;  // 10 characters a second, 180 columns
+    };
+    const Case cases[] = {
+        {"a gap inside a line", draft + text("A") + toInch + text("B"), 0.2 + 0.9},
+        {"to the first character", draft + toInch + text("A"), 0.1 + 1},
+        {"two bands in both directions: none", inchOfColumns() + bytes({CR}) + inchOfColumns(),
+         2.0},
+        {"two bands left to right: the way back",
+         bytes({ESC, 'U', 1}) + inchOfColumns() + bytes({CR}) + inchOfColumns(), 2.0 + 1},
+        {"ESC U '0' is both directions again",
+         bytes({ESC, 'U', 1, ESC, 'U', '0'}) + inchOfColumns() + bytes({CR}) + inchOfColumns(),
+         2.0},
+        {"ESC @ too",
+         bytes({ESC, 'U', 1, ESC, '@'}) + inchOfColumns() + bytes({CR}) + inchOfColumns(), 2.0},
+    };
+    for (const Case& c : cases) {
+        const preview::StreamStats stats = statsOf(c.stream);
+        ASSERT_EQ(stats.pages.size(), 1u) << c.name;
+        EXPECT_NEAR(stats.pages[0].printSeconds, c.seconds, 1e-9) << c.name;
+    }
+}
+
 TEST(StreamStats, ReadsAProfilesSpeedTableOverItsFamilysFigures) {
     const std::string dir = scratchDirectory("speeds");
     auto profile = [&](const std::string& name, const std::string& speed, int pins = 24) {
