@@ -1,6 +1,7 @@
 #include "host/print/rule_lines.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace host {
 
@@ -25,10 +26,11 @@ std::vector<RuleLine> takeRuleLines(std::vector<std::uint8_t>& colours, std::uin
     for (std::uint32_t y = 0; y < rows; ++y) {
         const std::uint8_t* row = rowAt(y);
         for (std::uint32_t x = 0; x < width;) {
-            if (row[x] != shape.colour) {
-                ++x;
-                continue;
-            }
+            // Most of a row holds no ink of the colour: memchr passes over it many bytes at a
+            // time.
+            const void* found = std::memchr(row + x, shape.colour, width - x);
+            if (found == nullptr) break;
+            x = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(found) - row);
             std::uint32_t end = x;
             while (end + 1 < width && row[end + 1] == shape.colour) ++end;
             const std::uint32_t left = x, right = end, length = end - x + 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "host/job/paper_feed.hpp"
@@ -70,6 +71,21 @@ std::string squareInches(double value) {
 
 std::string plural(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + (count == 1 ? one : many);
+}
+
+// The dots of a row that hold ink. Most rows of a text page hold none once its words are
+// blank, so the row is first tested eight bytes at a time.
+std::uint64_t inkedDots(const std::uint8_t* row, std::uint32_t width) {
+    std::uint64_t any = 0;
+    std::uint32_t x = 0;
+    for (; x + sizeof any <= width; x += sizeof any) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        any |= word;
+    }
+    for (; x < width; ++x) any |= row[x];
+    if (any == 0) return 0;
+    return width - static_cast<std::uint64_t>(std::count(row, row + width, std::uint8_t{0}));
 }
 
 // Rows of the sheet held in memory, handed to one pass's raster page at a time.
@@ -582,8 +598,7 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
         if (setup_.render == Render::mixed) addRules(&colours, width, sheetRows, sheetTop);
         for (std::uint32_t y = 0; y < sheetRows; ++y) {
             const std::uint8_t* row = colours.data() + std::size_t{y} * width;
-            const auto dots = static_cast<std::uint64_t>(
-                std::count_if(row, row + width, [](std::uint8_t c) { return c != 0; }));
+            const std::uint64_t dots = inkedDots(row, width);
             leftOut += dots;
             if (dots > 0) inked[y / pins] = true;
         }

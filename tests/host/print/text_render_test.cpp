@@ -360,18 +360,21 @@ TEST(PrintTextRender, MixedPrintsAPassesPiecesInOneSweep) {
 }
 
 // Lines through the words' boxes keep their ink in mixed: a line struck through a word (as
-// long as the word, no longer) and the edge of a box crossing another word print as bit
-// images where the graphics put them; the words' own glyphs are not printed twice.
+// long as the word, no longer), the edge of a box crossing another word and a bar that the
+// descenders of a third touch print as bit images where the graphics put them; the words'
+// own glyphs (the descenders too) are not printed twice.
 TEST(PrintTextRender, MixedKeepsTheLinesThroughAWordsBox) {
     const std::string dir = scratchDirectory("render-struck");
     struct Rect {
         double left, top, right, bottom;  // points from the top-left corner
     };
     // 2 pt thick, so that neither is a thin rule; the page is 720 pt tall.
-    const Rect strike{74, 95, 128, 97}, edge{310, 80, 312, 120};
+    const Rect strike{74, 95, 128, 97}, edge{310, 80, 312, 120}, bar{396, 102.5, 450, 104.5};
     PdfTextPage page;
-    page.drawing = "0 g 74 623 54 2 re f 310 600 2 40 re f";
-    page.lines = {{"F1", 14, 72, 100, "Cancelled"}, {"F1", 14, 290, 100, "Boxed"}};
+    page.drawing = "0 g 74 623 54 2 re f 310 600 2 40 re f 396 615.5 54 2 re f";
+    page.lines = {{"F1", 14, 72, 100, "Cancelled"},
+                  {"F1", 14, 290, 100, "Boxed"},
+                  {"F1", 14, 400, 100, "gypsy"}};
     const std::vector<PdfTextPage> pages = {page};
     const std::string pdf = textPdf(kPagePoints, kPageHeight, pages);
     const Printed mixed = printPdf(dir, "mixed", pdf, "--render mixed");
@@ -395,24 +398,29 @@ TEST(PrintTextRender, MixedKeepsTheLinesThroughAWordsBox) {
     std::uint64_t lineDots = 0, missing = 0, stray = 0;
     for (std::uint32_t y = 0; y < reference.height(); ++y) {
         for (std::uint32_t x = 0; x < reference.width(); ++x) {
-            const bool onLine = inside(strike, x, y, -0.5) || inside(edge, x, y, -0.5);
+            const bool onLine =
+                inside(strike, x, y, -0.5) || inside(edge, x, y, -0.5) || inside(bar, x, y, -0.5);
             if (onLine && reference.dot(black, x, y)) {
                 ++lineDots;
                 if (!printed.dot(black, x, y)) ++missing;
             }
             // Graphics in mixed: what the text alone does not print.
             const bool graphic = printed.dot(black, x, y) && !glyphs.dot(black, x, y);
-            if (graphic && !inside(strike, x, y, 1) && !inside(edge, x, y, 1)) ++stray;
+            if (graphic && !inside(strike, x, y, 1) && !inside(edge, x, y, 1) &&
+                !inside(bar, x, y, 1)) {
+                ++stray;
+            }
         }
     }
     EXPECT_GT(lineDots, 300u);
     EXPECT_EQ(missing, 0u) << "of " << lineDots;
     EXPECT_EQ(stray, 0u) << "dots of the glyphs printed as graphics too";
-    // Text leaves out the lines, and no more: 54 x 2 and 2 x 40 points.
+    // Text leaves out the lines, and no more: 54 x 2, 2 x 40 and 54 x 2 points.
     const std::string said = "leaves out what is not text: ";
     const std::size_t at = text.run.err.find(said);
     ASSERT_NE(at, std::string::npos) << text.run.err;
-    EXPECT_NEAR(std::stod(text.run.err.substr(at + said.size())), (54 * 2 + 2 * 40) / 5184.0, 0.01)
+    EXPECT_NEAR(std::stod(text.run.err.substr(at + said.size())),
+                (54 * 2 + 2 * 40 + 54 * 2) / 5184.0, 0.01)
         << text.run.err;
 }
 
