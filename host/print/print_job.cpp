@@ -7,6 +7,7 @@
 #include "host/job/paper_feed.hpp"
 #include "host/print/picture_rows.hpp"
 #include "host/raster/raster_page.hpp"
+#include "host/runtime/freed_memory.hpp"
 
 namespace host {
 
@@ -280,6 +281,7 @@ std::uint32_t pagesFor(std::uint32_t rows, const PageGeometry& geometry) {
 }  // namespace
 
 JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
+    keepFreedMemoryForReuse();
     JobReport report;
     if (!runner.prepare(&report)) return report;
     const Profile& profile = runner.profile();
