@@ -90,6 +90,8 @@ TEST(StreamStats, PitchQualityAndTheLinkSetTheTime) {
         {"draft at 12 an inch", bytes({ESC, 'x', 0, ESC, 'M'}) + text("ABCDEF"), 0.5},
         {"condensed 12: 20 an inch", bytes({ESC, 'x', 0, ESC, 'M', 0x0F}) + text("ABCDE"), 0.25},
         {"double width counts twice", bytes({ESC, 'x', 0, ESC, 'W', 1}) + text("ABCDE"), 1.0},
+        {"double height: two passes of the head", bytes({ESC, 'x', 0, ESC, 'w', 1}) + text("ABCDE"),
+         1.0},
         {"60 dpi columns", bytes({ESC, 'K', 60, 0}) + Bytes(60, 0xFF), 1.0},
     };
     for (const Case& c : cases) {
