@@ -59,6 +59,10 @@ TEST(RuleLines, TakesThinLongBlackRulesAndLeavesTheRest) {
     box.fill(10, 89, 3, 8);
     box.fill(11, 88, 4, 7, 0);  // a frame: its top and bottom lines have ink beside them
     cases.push_back({"the edges of a box", box, {{10, 3}, {10, 8}}, 8});
+    Drawing twoOnARow;
+    twoOnARow.fill(2, 45, 5, 5);
+    twoOnARow.fill(55, 98, 5, 5);
+    cases.push_back({"two rules on one row", twoOnARow, {{2, 5}, {55, 5}}, 0});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto rules = host::takeRuleLines(c.drawing.colours, kWidth, kRows, shape);
