@@ -86,6 +86,18 @@ bool runnerOptions(const JobOptions& options, const PageOptions& page,
     return true;
 }
 
+bool setPrintOptions(std::span<const FlagValue> flags, host::PrintOptions* options) {
+    for (const FlagValue& given : flags) {
+        if (given.value.empty()) continue;
+        std::string reason;
+        if (!host::setPrintOption(*options, given.option, given.value, &reason)) {
+            reportError(host::printOptionMessage(given.flag, given.value, reason));
+            return false;
+        }
+    }
+    return true;
+}
+
 void reportError(const std::string& message) {
     host::printMessageLine(stderr, "pinprint", message);
 }

@@ -5,9 +5,11 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "host/job/job_runner.hpp"
+#include "host/print/print_option.hpp"
 
 namespace cli {
 
@@ -40,6 +42,17 @@ void addPageOptions(CLI::App& command, PageOptions& options);
 // The runner's options with the page options applied; false as runnerOptions.
 bool runnerOptions(const JobOptions& options, const PageOptions& page,
                    host::JobRunnerOptions* runner);
+
+// A print option as the command line gives it: its flag and its value, "" when not given.
+struct FlagValue {
+    const char* flag;
+    host::PrintOption option;
+    std::string value;
+};
+
+// Sets each given flag's option, in order; false after reporting the first bad value
+// ("--dither x: choose fs, ordered or threshold").
+bool setPrintOptions(std::span<const FlagValue> flags, host::PrintOptions* options);
 
 // Prints "pinprint: MESSAGE" on standard error as one line, control bytes escaped.
 void reportError(const std::string& message);

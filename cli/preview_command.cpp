@@ -6,6 +6,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/job_options.hpp"
+#include "host/job/page_length.hpp"
 #include "host/job/stop_signal.hpp"
 #include "host/profile/profile.hpp"
 #include "preview/preview.hpp"
@@ -71,12 +72,20 @@ int runPreview(const PreviewOptions& options) {
     request.render.strictRelativeFeed = options.strictEscP2;
     if (!options.pageLength.empty()) {
         std::string error;
-        request.render.pageLength = preview::parsePageLength(options.pageLength, grid->grid, &error,
-                                                             &request.render.pageLengthNanometres);
-        if (!request.render.pageLength) {
-            report("--page-length: " + error);
+        const auto length = host::parsePageLength(options.pageLength, &error);
+        // At most 100 in whatever the form, as print and text take it.
+        if (!length || !host::onGrid(*length, grid->grid.verticalDpi, &error)) {
+            report(error);
             return kExitBadInput;
         }
+        const auto nanometres = static_cast<std::int64_t>(length->nanometres);
+        const auto dots = static_cast<std::int64_t>(length->dotThousandths);
+        request.render.pageLength = preview::pageLengthUnits(nanometres, dots, grid->grid, &error);
+        if (!request.render.pageLength) {
+            report(host::lengthMessage("--page-length", options.pageLength, error));
+            return kExitBadInput;
+        }
+        request.render.pageLengthNanometres = nanometres;
     }
     const std::pair<const char*, preview::Plane> planes[] = {{"yellow", preview::Plane::Yellow},
                                                              {"magenta", preview::Plane::Magenta},

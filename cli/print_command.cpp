@@ -1,6 +1,5 @@
 // pinprint print: print pictures (PNG, JPEG, Netpbm) and PDF documents, one page per
 // image or PDF page, each flowing onto further pages when longer than a page.
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,7 +8,6 @@
 #include "cli/job_options.hpp"
 #include "cli/progress_line.hpp"
 #include "cli/stream_figures.hpp"
-#include "host/image/tone_curve.hpp"
 #include "host/print/print_job.hpp"
 
 namespace cli {
@@ -22,10 +20,10 @@ struct PrintCommandOptions {
     PageOptions page;
     std::string pages;
     std::string dpi;  // a number, or "file"
-    double scale = 0;
+    std::string scale;
     std::string scaling = "auto";
     std::string dither = "fs";
-    double gamma = 1.0;
+    std::string gamma = "1";
     std::string pageLength;
     std::string render = "graphics";
     bool stats = false;
@@ -35,59 +33,15 @@ struct PrintCommandOptions {
 // The command line's choices as the print job's options; false after reporting a bad one.
 bool printOptions(const PrintCommandOptions& given, host::PrintOptions* options) {
     for (const std::string& path : given.files) options->files.push_back({path, std::nullopt});
-    std::string error;
-    if (!given.pages.empty()) {
-        auto pages = image::PageRanges::parse(given.pages, &error);
-        if (!pages) {
-            reportError(error);
-            return false;
-        }
-        options->pdfPages = *pages;
-    }
-    if (!given.dpi.empty()) {
-        options->placement.sizing = host::PlacementOptions::Sizing::ownSize;
-        if (given.dpi != "file") {
-            char* end = nullptr;
-            options->placement.dpi = std::strtod(given.dpi.c_str(), &end);
-            if (*end != '\0' ||
-                !(options->placement.dpi >= 1 && options->placement.dpi <= 100000)) {
-                reportError("--dpi " + given.dpi +
-                            ": give dots per inch from 1 to 100000, or file");
-                return false;
-            }
-        }
-    }
-    const auto scaling = host::scalingNamed(given.scaling);
-    if (!scaling) {
-        reportError("--scaling " + given.scaling + ": choose " + host::kScalingChoices);
-        return false;
-    }
-    options->placement.scaling = *scaling;
-    if (given.scale > 0) {
-        options->placement.sizing = host::PlacementOptions::Sizing::scaled;
-        options->placement.scale = given.scale;
-    }
-    const auto method = image::ditherMethodNamed(given.dither);
-    if (!method) {
-        reportError("--dither " + given.dither + ": choose fs, ordered or threshold");
-        return false;
-    }
-    options->dither = *method;
-    const auto render = host::renderNamed(given.render);
-    if (!render) {
-        reportError("--render " + given.render + ": choose graphics, text or mixed");
-        return false;
-    }
-    options->render = *render;
-    options->gamma = given.gamma;
-    if (!given.pageLength.empty()) {
-        options->pageLength = host::parsePageLength(given.pageLength, &error);
-        if (!options->pageLength) {
-            reportError(error);
-            return false;
-        }
-    }
-    return true;
+    const FlagValue flags[] = {{"--pages", host::PrintOption::pages, given.pages},
+                               {"--dpi", host::PrintOption::dpi, given.dpi},
+                               {"--scaling", host::PrintOption::scaling, given.scaling},
+                               {"--scale", host::PrintOption::scale, given.scale},
+                               {"--dither", host::PrintOption::dither, given.dither},
+                               {"--render", host::PrintOption::render, given.render},
+                               {"--gamma", host::PrintOption::gamma, given.gamma},
+                               {"--page-length", host::PrintOption::pageLength, given.pageLength}};
+    return setPrintOptions(flags, options);
 }
 
 int runPrint(const PrintCommandOptions& given) {
@@ -121,8 +75,7 @@ void addPrintCommand(CLI::App& app, std::function<int()>& selected) {
     command->add_option("--pages", options->pages, "Pages of each PDF, e.g. 1-3,7 or 4-");
     auto* dpi = command->add_option("--dpi", options->dpi,
                                     "Print at the picture's own size: N pixels an inch, or file");
-    auto* scale = command->add_option("--scale", options->scale, "Dots per picture pixel")
-                      ->check(CLI::Range(0.01, 100.0));
+    auto* scale = command->add_option("--scale", options->scale, "Dots per picture pixel");
     dpi->excludes(scale);
     command
         ->add_option("--scaling", options->scaling,
@@ -132,10 +85,10 @@ void addPrintCommand(CLI::App& app, std::function<int()>& selected) {
     command->add_option("--dither", options->dither, "fs, ordered or threshold")
         ->capture_default_str();
     command->add_option("--gamma", options->gamma, "Above 1 lightens mid-tones, below darkens")
-        ->check(CLI::Range(image::kMinGamma, image::kMaxGamma))
         ->capture_default_str();
     command->add_option("--page-length", options->pageLength,
-                        "Continuous forms: feed each page to this length (11in, 297mm)");
+                        "Continuous forms: feed each page to this length (11in, 297mm, or "
+                        "1980 dots of the profile's grid)");
     command
         ->add_option("--render", options->render,
                      "PDF pages as graphics, in the printer's fonts (text), or both (mixed)")

@@ -45,37 +45,16 @@ void logLine(const char* level, const std::string& message) {
     host::printMessageLine(stderr, level, message);
 }
 
-std::optional<double> numberOption(const FilterArguments& arguments, const std::string& name) {
+void setPrintOption(const FilterArguments& arguments, const std::string& name,
+                    host::PrintOption option, host::PrintOptions* options,
+                    const std::function<std::string(const std::string&)>& spelled) {
     const auto found = arguments.options.find(name);
-    if (found == arguments.options.end()) return std::nullopt;
-    const auto value = host::numberInRange(found->second, -HUGE_VAL, HUGE_VAL);
-    if (!value) {
-        logLine("WARNING", name + "=" + found->second + ": not a number; the option is left out");
+    if (found == arguments.options.end()) return;
+    std::string reason;
+    if (!host::setPrintOption(*options, option, spelled ? spelled(found->second) : found->second,
+                              &reason)) {
+        logLine("WARNING", name + "=" + found->second + ": " + reason + "; the option is left out");
     }
-    return value;
-}
-
-std::optional<double> numberOption(const FilterArguments& arguments, const std::string& name,
-                                   double low, double high) {
-    const auto found = arguments.options.find(name);
-    if (found == arguments.options.end()) return std::nullopt;
-    const auto value = host::numberInRange(found->second, low, high);
-    if (!value) {
-        logLine("WARNING", name + "=" + found->second + ": not a number from " +
-                               host::boundText(low) + " to " + host::boundText(high) +
-                               "; the option is left out");
-    }
-    return value;
-}
-
-std::optional<bool> booleanOption(const FilterArguments& arguments, const std::string& name) {
-    const auto found = arguments.options.find(name);
-    if (found == arguments.options.end()) return std::nullopt;
-    const std::string& value = found->second;
-    if (value == "true" || value == "yes" || value == "on" || value.empty()) return true;
-    if (value == "false" || value == "no" || value == "off") return false;
-    logLine("WARNING", name + "=" + value + ": not true or false; the option is left out");
-    return std::nullopt;
 }
 
 }  // namespace filter

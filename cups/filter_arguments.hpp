@@ -3,11 +3,13 @@
 // standard error) and exit codes (0 done, 1 failed).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "host/job/exit_status.hpp"
+#include "host/print/print_option.hpp"
 
 namespace filter {
 
@@ -31,14 +33,14 @@ std::optional<FilterArguments> parseFilterArguments(int argc, char** argv);
 void logLine(const char* level, const std::string& message);
 
 // The most copies a filter makes itself (CUPS's own default MaxCopies).
-constexpr long long kMostCopies = 9999;
+constexpr long long kMostCopies = host::kMostCopies;
 
-// An option's value as a number or a yes/no; nothing when it is not set, or (after a
-// WARNING: line naming the option) when it is not of that kind. A number is finite and,
-// with `low` and `high`, within them.
-std::optional<double> numberOption(const FilterArguments& arguments, const std::string& name);
-std::optional<double> numberOption(const FilterArguments& arguments, const std::string& name,
-                                   double low, double high);
-std::optional<bool> booleanOption(const FilterArguments& arguments, const std::string& name);
+// Sets `option` from the job's option `name` when the job gives it, its value first put in
+// the print option's form by `spelled` (points as "36pt", say); a value the option does not
+// take is left out after a WARNING: line ("cpi=11: choose 10, 12 or 15; the option is left
+// out").
+void setPrintOption(const FilterArguments& arguments, const std::string& name,
+                    host::PrintOption option, host::PrintOptions* options,
+                    const std::function<std::string(const std::string&)>& spelled = {});
 
 }  // namespace filter

@@ -5,6 +5,7 @@
 // Text (the text in the printer's fonts alone) or Mixed (the text in the printer's fonts,
 // the rest as bit images). pdftopdf makes the copies. SIGTERM (a cancelled job) ends the
 // page after the pass or line in progress and ejects it.
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -15,7 +16,6 @@
 #include "host/job/job_runner.hpp"
 #include "host/job/stop_signal.hpp"
 #include "host/print/print_job.hpp"
-#include "host/print/scaling.hpp"
 
 namespace {
 
@@ -66,27 +66,22 @@ std::string chooseProfile(const host::PpdProfiles& ppd, const filter::FilterArgu
 int run(const filter::FilterArguments& arguments) {
     const auto ppd = filter::readPpd(arguments);
     if (!ppd) return filter::kExitFailed;
-    const std::string render = choice(arguments, "pinprintRender");
     host::PrintOptions options;
-    if (render == "Text") {
-        options.render = host::Render::text;
-    } else if (render == "Mixed") {
-        options.render = host::Render::mixed;
-    } else if (!render.empty() && render != "Graphics") {
-        filter::logLine("WARNING", "pinprintRender " + render +
-                                       " is none of Graphics, Text and Mixed; "
-                                       "the pages print as graphics");
+    // The PPD's choices are capitalised (Graphics, Text, Mixed); the job's option or, when it
+    // sets none, the PPD's default.
+    if (const std::string render = choice(arguments, "pinprintRender"); !render.empty()) {
+        std::string lower = render;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string reason;
+        if (!host::setPrintOption(options, host::PrintOption::render, lower, &reason)) {
+            filter::logLine("WARNING", "pinprintRender=" + render +
+                                           ": choose Graphics, Text or Mixed; the option is "
+                                           "left out");
+        }
     }
     // CUPS's print-scaling, as pinprint print's --scaling (pdftopdf leaves the page's size
     // as it was unless asked to fit it).
-    if (const std::string scaling = option(arguments, "print-scaling"); !scaling.empty()) {
-        if (const auto keyword = host::scalingNamed(scaling)) {
-            options.placement.scaling = *keyword;
-        } else {
-            filter::logLine("WARNING", "print-scaling " + scaling +
-                                           " is none of auto, fit, fill and none; auto prints");
-        }
-    }
+    filter::setPrintOption(arguments, "print-scaling", host::PrintOption::scaling, &options);
     host::JobRunnerOptions runnerOptions;
     runnerOptions.profile = chooseProfile(*ppd, arguments);
     runnerOptions.output.assign(1, '-');  // standard output (g++ 12 misreads = "-" here)

@@ -5,6 +5,8 @@
 // and wrap options of CUPS's text filter where the printer can do them, in the charset the
 // job gives (the charset option, the document format's, or the job's). It makes the job's copies
 // itself. SIGTERM (a cancelled job) ends the job after the line being printed and ejects its page.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -15,39 +17,48 @@
 #include "host/cups/ppd_profiles.hpp"
 #include "host/job/job_runner.hpp"
 #include "host/job/stop_signal.hpp"
-#include "host/runtime/whole_file.hpp"
-#include "host/text/text_job.hpp"
+#include "host/print/print_text.hpp"
 
 namespace {
 
-constexpr double kMostMarginPoints = 72.0 * 100;
-// Pitches and spacings beyond any printer's; the text job says which it cannot do.
-constexpr double kMostPerInch = 1000;
+// The longest paper and widest printable width taken from a PPD: 100 in.
+constexpr double kMostPaperPoints = 72.0 * 100;
 
-host::TextPageOptions pageOptions(const filter::FilterArguments& arguments) {
-    host::TextPageOptions page;
-    if (auto cpi = filter::numberOption(arguments, "cpi", 1, kMostPerInch)) {
-        page.charactersPerInch = int(*cpi);
-    }
-    if (auto lpi = filter::numberOption(arguments, "lpi", 1, kMostPerInch)) {
-        page.linesPerInch = int(*lpi);
-    }
-    auto margin = [&](const char* name) -> std::uint32_t {
-        const auto points = filter::numberOption(arguments, name);
-        if (!points || *points <= 0) return 0;
-        return static_cast<std::uint32_t>(std::min(*points, kMostMarginPoints) + 0.5);
-    };
-    page.leftMarginPoints = margin("page-left");
-    page.rightMarginPoints = margin("page-right");
-    page.topMarginPoints = margin("page-top");
-    page.bottomMarginPoints = margin("page-bottom");
-    return page;
+// CUPS's margins are points; a bare yes/no option without a value is yes.
+std::string inPoints(const std::string& value) {
+    return value + "pt";
+}
+std::string yesWhenBare(const std::string& value) {
+    return value.empty() ? "true" : value;
+}
+
+// The pitch, spacing, margins and wrapping the job asks for, as CUPS's text filter names them.
+void readTextOptions(const filter::FilterArguments& arguments, host::PrintOptions* options) {
+    using host::PrintOption;
+    filter::setPrintOption(arguments, "cpi", PrintOption::cpi, options);
+    filter::setPrintOption(arguments, "lpi", PrintOption::lpi, options);
+    filter::setPrintOption(arguments, "page-left", PrintOption::marginLeft, options, inPoints);
+    filter::setPrintOption(arguments, "page-right", PrintOption::marginRight, options, inPoints);
+    filter::setPrintOption(arguments, "page-top", PrintOption::marginTop, options, inPoints);
+    filter::setPrintOption(arguments, "page-bottom", PrintOption::marginBottom, options,
+                           inPoints);
+    filter::setPrintOption(arguments, "wrap", PrintOption::wrap, options, yesWhenBare);
+    options->copies = arguments.copies;
+    std::string charsetWarning;
+    const auto option = arguments.options.find("charset");
+    const char* contentType = std::getenv("CONTENT_TYPE");
+    const char* charsetVariable = std::getenv("CHARSET");
+    options->text.charset =
+        host::cupsTextCharset(option == arguments.options.end() ? "" : option->second,
+                              contentType != nullptr ? contentType : "",
+                              charsetVariable != nullptr ? charsetVariable : "", &charsetWarning);
+    if (!charsetWarning.empty()) filter::logLine("WARNING", charsetWarning);
 }
 
 // The paper the queue holds: the PageSize chosen (or PageRegion, or media naming one of the
 // PPD's sizes), else the PPD's default, as long and as wide as its *PaperDimension.
 void choosePaper(const filter::FilterArguments& arguments, const host::PpdProfiles& ppd,
-                 host::TextPageOptions* page) {
+                 host::PrintOptions* options) {
     std::optional<host::PpdProfiles::PaperSize> size;
     for (const char* name : {"PageSize", "PageRegion", "media"}) {
         const auto choice = arguments.options.find(name);
@@ -61,10 +72,25 @@ void choosePaper(const filter::FilterArguments& arguments, const host::PpdProfil
     if (!size) size = ppd.paperSize("");
     if (!size) return;  // a PPD without sizes: the profile's page
     constexpr double kNanometresPerPoint = host::kNanometresPerInch / 72.0;
-    page->paperLength = host::PageLength{static_cast<std::uint64_t>(
-        std::min(size->lengthPoints, kMostMarginPoints) * kNanometresPerPoint + 0.5)};
-    page->paperWidthPoints =
-        static_cast<std::uint32_t>(std::min(size->widthPoints, kMostMarginPoints) + 0.5);
+    options->pageLength = host::PageLength{static_cast<std::uint64_t>(
+        std::min(size->lengthPoints, kMostPaperPoints) * kNanometresPerPoint + 0.5)};
+    options->text.page.paperWidthPoints =
+        static_cast<std::uint32_t>(std::min(size->widthPoints, kMostPaperPoints) + 0.5);
+}
+
+// Fixed pitch, 10 an inch unless cpi says otherwise, so that columns line up; prettyprint
+// asks for the proportional font, justified, where the printer has one.
+void chooseFont(const filter::FilterArguments& arguments, const host::Profile& profile,
+                host::PrintOptions* options) {
+    host::PrintOptions pretty;
+    filter::setPrintOption(arguments, "prettyprint", host::PrintOption::justify, &pretty,
+                           yesWhenBare);
+    host::TextPageOptions& page = options->text.page;
+    if (pretty.text.justify && page.charactersPerInch == 0 && !profile.text.widthTable.empty()) {
+        options->text.justify = true;
+    } else if (page.charactersPerInch == 0) {
+        page.charactersPerInch = 10;
+    }
 }
 
 int run(const filter::FilterArguments& arguments) {
@@ -77,48 +103,20 @@ int run(const filter::FilterArguments& arguments) {
     runnerOptions.output.assign(1, '-');  // standard output (g++ 12 misreads = "-" here)
     host::JobRunner runner(runnerOptions);
     host::JobReport report;
-    std::string text;
     if (runner.prepare(&report)) {
-        if (std::string error; !host::readWholeFile(arguments.file, &text, &error)) {
-            return filter::failed(arguments.file + ": cannot read the text: " + error);
+        host::PrintOptions options;
+        // The job's text on standard input; a file CUPS names is read as it stands.
+        if (arguments.file == "-") {
+            options.files.push_back({"the job's text", std::nullopt, STDIN_FILENO});
+        } else {
+            options.files.push_back({arguments.file, std::nullopt});
         }
+        readTextOptions(arguments, &options);
+        choosePaper(arguments, *ppd, &options);
+        chooseFont(arguments, runner.profile(), &options);
+        options.stopRequested = host::stopSignalled;
         filter::logLine("INFO", "printing text with profile " + runner.profile().stem);
-        report = runner.run([&](host::JobContext& context) {
-            host::TextJobOptions options;
-            options.inputName = arguments.file == "-" ? "the job's text" : arguments.file;
-            options.formFeed = context.options.formFeed;
-            options.retry = context.options.retry;
-            options.wrap = filter::booleanOption(arguments, "wrap").value_or(true);
-            options.page = pageOptions(arguments);
-            choosePaper(arguments, *ppd, &options.page);
-            std::string charsetWarning;
-            const auto option = arguments.options.find("charset");
-            const char* contentType = std::getenv("CONTENT_TYPE");
-            const char* charsetVariable = std::getenv("CHARSET");
-            options.charset = host::cupsTextCharset(
-                option == arguments.options.end() ? "" : option->second,
-                contentType != nullptr ? contentType : "",
-                charsetVariable != nullptr ? charsetVariable : "", &charsetWarning);
-            if (!charsetWarning.empty()) context.warnings.push_back(charsetWarning);
-            // Fixed pitch, 10 an inch unless cpi says otherwise, so that columns line up;
-            // prettyprint asks for the proportional font, justified.
-            if (filter::booleanOption(arguments, "prettyprint").value_or(false) &&
-                options.page.charactersPerInch == 0 && !context.profile.text.widthTable.empty()) {
-                options.justify = true;
-            } else if (options.page.charactersPerInch == 0) {
-                options.page.charactersPerInch = 10;
-            }
-            options.stopRequested = host::stopSignalled;
-            // The PPDs say cupsManualCopies: each copy starts on a page of its own.
-            host::JobOutcome outcome;
-            for (int copy = 0; copy < arguments.copies; ++copy) {
-                std::vector<std::string> warnings;
-                outcome = host::printText(context.host, context.profile, text, options,
-                                          copy == 0 ? &context.warnings : &warnings);
-                if (outcome.kind != host::JobOutcome::Kind::done || outcome.stopped) break;
-            }
-            return outcome;
-        });
+        report = host::printTextInput(runner, options);
     }
     return filter::reportJob(report, "cancelled: the text ended after the line in progress");
 }

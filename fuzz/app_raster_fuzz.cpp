@@ -104,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             report = app::runTextJob(profile, fd);
         } else {
             int asked = 0;
-            app::PrintRequest request;
-            request.stopRequested = [&asked] { return ++asked > kMostDocumentPasses; };
-            report = app::runPrintJob(profile, fd, request);
+            host::PrintOptions options;
+            options.stopRequested = [&asked] { return ++asked > kMostDocumentPasses; };
+            report = app::runPrintJob(profile, fd, options);
         }
     }
     ::close(fd);

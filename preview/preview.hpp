@@ -57,13 +57,11 @@ struct ProfileGrid {
 std::optional<ProfileGrid> readProfileGrid(const std::string& path, std::string* error,
                                            const std::string& tableFolder = "");
 
-// Parses a page length: "11in", "297mm", "21cm" or a number of dots of the grid ("1980"),
-// each with at most three decimals. Returns the length in 1/21600 inch, or nothing with
-// `error` saying what is wrong. `nanometres` is set to the exact length of one given in
-// inches or millimetres (297 mm is no whole number of 1/21600 inch), 0 for dots.
-std::optional<std::int64_t> parsePageLength(const std::string& text, const Grid& grid,
-                                            std::string* error,
-                                            std::int64_t* nanometres = nullptr);
+// A page length in 1/21600 inch, from its exact length in nanometres or, when that is 0, from
+// thousandths of a dot of the grid's rows; nothing, with `error` saying why, when it is shorter
+// than a dot or longer than one picture may be.
+std::optional<std::int64_t> pageLengthUnits(std::int64_t nanometres, std::int64_t dotThousandths,
+                                            const Grid& grid, std::string* error);
 
 // One band of the ribbon. The numbers are the bits of a colour value: bit 0 yellow, 1
 // magenta, 2 cyan, 3 black.
@@ -94,7 +92,7 @@ struct RenderOptions {
     // (ESC C, ESC ( C) or as the paper it used, whichever is longer.
     std::optional<std::int64_t> pageLength;
     // The same length exactly, in nanometres, when it is not a whole number of 1/21600 inch
-    // (parsePageLength gives it). Page k then ends k lengths down rounded to the nearest ESC J
+    // (0 for one given in dots). Page k then ends k lengths down rounded to the nearest ESC J
     // unit (1/180 inch in 24-pin units, 1/216 in 9-pin ones), where a stream that feeds its
     // continuous forms with ESC J, carrying the fractions over, ends it.
     std::int64_t pageLengthNanometres = 0;

@@ -7,19 +7,15 @@
 
 namespace app {
 
-host::JobReport runPrintJob(const std::string& profile, int inputFd, const PrintRequest& request) {
+host::JobReport runPrintJob(const std::string& profile, int inputFd,
+                            const host::PrintOptions& options) {
     host::JobRunner runner(workerRunnerOptions(profile));
     if (auto failed = prepareWorker(runner)) return *failed;
-    host::PrintOptions options;
+    host::PrintOptions job = options;
     // Each copy reads the document from its start: the input is the spooled file itself.
-    for (int copy = 0; copy < request.copies; ++copy) {
-        options.files.push_back({"the job's document", std::nullopt, inputFd});
-    }
-    options.pdfPages = request.pages;
-    options.render = request.render;
-    options.placement.scaling = request.scaling;
-    options.stopRequested = request.stopRequested ? request.stopRequested : host::stopSignalled;
-    return host::printPictures(runner, options);
+    job.files.assign(1, {"the job's document", std::nullopt, inputFd});
+    if (!job.stopRequested) job.stopRequested = host::stopSignalled;
+    return host::printPictures(runner, job);
 }
 
 }  // namespace app

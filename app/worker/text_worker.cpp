@@ -3,33 +3,18 @@
 #include "app/worker/privileges.hpp"
 #include "app/worker/worker_jobs.hpp"
 #include "host/job/stop_signal.hpp"
-#include "host/runtime/whole_file.hpp"
-#include "host/text/text_job.hpp"
+#include "host/print/print_text.hpp"
 
 namespace app {
 
-host::JobReport runTextJob(const std::string& profile, int inputFd) {
+host::JobReport runTextJob(const std::string& profile, int inputFd,
+                           const host::PrintOptions& options) {
     host::JobRunner runner(workerRunnerOptions(profile));
     if (auto failed = prepareWorker(runner)) return *failed;
-    host::JobReport report;
-
-    std::string text;
-    std::string error;
-    const std::string input =
-        inputFd == STDIN_FILENO ? "-" : "/proc/self/fd/" + std::to_string(inputFd);
-    if (!host::readWholeFile(input, &text, &error)) {
-        report.outcome.kind = host::JobOutcome::Kind::badInput;
-        report.outcome.message = "the job's text: cannot read the text: " + error;
-        return report;
-    }
-    return runner.run([&](host::JobContext& context) {
-        host::TextJobOptions textOptions;
-        textOptions.inputName = "the job's text";
-        textOptions.retry = context.options.retry;
-        textOptions.formFeed = context.options.formFeed;
-        textOptions.stopRequested = host::stopSignalled;
-        return host::printText(context.host, context.profile, text, textOptions, &context.warnings);
-    });
+    host::PrintOptions job = options;
+    job.files.assign(1, {"the job's text", std::nullopt, inputFd});
+    if (!job.stopRequested) job.stopRequested = host::stopSignalled;
+    return host::printTextInput(runner, job);
 }
 
 }  // namespace app

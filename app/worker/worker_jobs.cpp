@@ -1,6 +1,10 @@
 #include "app/worker/worker_jobs.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+
+#include "host/print/print_option.hpp"
 
 namespace app {
 
@@ -18,6 +22,32 @@ void noteRepeatedSends(host::JobContext& context) {
     if (refused == 0) return;
     context.warnings.push_back("the printer took nothing " + std::to_string(refused) + " time" +
                                (refused == 1 ? "" : "s") + "; those sends were repeated");
+}
+
+bool readWorkerOptions(int argc, char* const argv[], host::PrintOptions* options,
+                       std::string* error) {
+    const struct {
+        const char* flag;
+        host::PrintOption option;
+    } kFlags[] = {{"--pages", host::PrintOption::pages},
+                  {"--copies", host::PrintOption::copies},
+                  {"--render", host::PrintOption::render},
+                  {"--scaling", host::PrintOption::scaling}};
+    for (int i = 0; i < argc; i += 2) {
+        const std::string flag = argv[i];
+        const auto* known = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                         [&](const auto& entry) { return flag == entry.flag; });
+        if (known == std::end(kFlags) || i + 1 >= argc) {
+            *error = flag + ": no such option of the worker";
+            return false;
+        }
+        std::string reason;
+        if (!host::setPrintOption(*options, known->option, argv[i + 1], &reason)) {
+            *error = host::printOptionMessage(flag, argv[i + 1], reason);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace app

@@ -5,10 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "host/image/page_ranges.hpp"
 #include "host/job/job_runner.hpp"
-#include "host/print/scaling.hpp"
-#include "host/print/text_pages.hpp"
+#include "host/print/print_job.hpp"
 
 namespace app {
 
@@ -23,21 +21,20 @@ void noteRepeatedSends(host::JobContext& context);
 
 // Raster records from `inputFd`, page after page.
 host::JobReport runRasterJob(const std::string& profile, int inputFd);
-// The whole of `inputFd` as UTF-8 text, through the text job, within the limit of a
-// whole input file that `pinprint text` keeps.
-host::JobReport runTextJob(const std::string& profile, int inputFd);
 
-// What a picture or PDF job prints of its document.
-struct PrintRequest {
-    image::PageRanges pages;  // of a PDF
-    int copies = 1;
-    host::Render render = host::Render::graphics;  // of a PDF's pages
-    host::Scaling scaling = host::Scaling::automatic;
-    // Asked between passes and pages; SIGTERM by default.
-    std::function<bool()> stopRequested;
-};
+// The worker's options as its command line gives them ("--pages 2-3", "--copies 2",
+// "--render mixed", "--scaling fit": the printer application's mapping of the job's IPP
+// attributes), into `options`; false with one line in `error` for one it does not take.
+bool readWorkerOptions(int argc, char* const argv[], host::PrintOptions* options,
+                       std::string* error);
+
+// The whole of `inputFd` as text, through the text job, within the limit of a whole input
+// file that `pinprint text` keeps, with `options`' text choices and copies.
+host::JobReport runTextJob(const std::string& profile, int inputFd,
+                           const host::PrintOptions& options = {});
 // A picture (PNG, JPEG, Netpbm) or PDF document on `inputFd`, a regular file, through the
-// print job of `pinprint print`, with its defaults.
-host::JobReport runPrintJob(const std::string& profile, int inputFd, const PrintRequest& request);
+// print job of `pinprint print`, with `options` (its stopRequested SIGTERM when not set).
+host::JobReport runPrintJob(const std::string& profile, int inputFd,
+                            const host::PrintOptions& options = {});
 
 }  // namespace app

@@ -1,8 +1,9 @@
 // pinprint-app-worker MODE --profile NAME [--pages RANGES] [--copies N] [--render R]
 // [--scaling S]: one printer application job in a process of its own. MODE is "raster"
 // (raster records on standard input, app/worker_protocol.hpp), "text" (UTF-8 text on standard
-// input) or "print" (a picture or PDF document, the spooled file itself as standard input,
-// printed as `pinprint print` prints it; --pages, --copies, --render and --scaling apply).
+// input, --copies applies) or "print" (a picture or PDF document, the spooled file itself as
+// standard input, printed as `pinprint print` prints it; --pages, --copies, --render and
+// --scaling apply), each option's value as `pinprint print` takes it.
 // The printer stream goes to standard output, which is made non-blocking: a printer that
 // stalls fills the pipe, sends are refused, and the job resumes exactly where it stopped.
 // SIGTERM cancels: the page being printed is finished after the pass in progress and
@@ -34,42 +35,18 @@ int main(int argc, char* argv[]) {
     if (argc < 4 || argc % 2 != 0 || std::string(argv[2]) != "--profile") return usage();
     const std::string mode = argv[1];
     if (mode != "raster" && mode != "text" && mode != "print") return usage();
-    app::PrintRequest request;
-    for (int i = 4; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        const std::string value = argv[i + 1];
-        if (mode != "print") return usage();
-        if (option == "--pages") {
-            std::string error;
-            auto pages = image::PageRanges::parse(value, &error);
-            if (!pages) {
-                std::fprintf(stderr, "page-ranges: %s\n", error.c_str());
-                return app::kWorkerBadInput;
-            }
-            request.pages = *pages;
-        } else if (option == "--scaling") {
-            const auto scaling = host::scalingNamed(value);
-            if (!scaling) return usage();
-            request.scaling = *scaling;
-        } else if (option == "--render") {
-            const auto render = host::renderNamed(value);
-            if (!render) return usage();
-            request.render = *render;
-        } else if (option == "--copies") {
-            char* end = nullptr;
-            const long copies = std::strtol(value.c_str(), &end, 10);
-            if (*end != '\0' || copies < 1 || copies > app::kMaxCopies) return usage();
-            request.copies = static_cast<int>(copies);
-        } else {
-            return usage();
-        }
+    if (mode == "raster" && argc > 4) return usage();  // the raster records say it all
+    host::PrintOptions options;
+    if (std::string error; !app::readWorkerOptions(argc - 4, argv + 4, &options, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return app::kWorkerBadInput;
     }
 
     host::stopOnSigterm();
     ::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK);
     const host::JobReport report = mode == "raster" ? app::runRasterJob(argv[3], 0)
-                                   : mode == "text" ? app::runTextJob(argv[3], 0)
-                                                    : app::runPrintJob(argv[3], 0, request);
+                                   : mode == "text" ? app::runTextJob(argv[3], 0, options)
+                                                    : app::runPrintJob(argv[3], 0, options);
     for (const std::string& warning : report.warnings) {
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
     }

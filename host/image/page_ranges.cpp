@@ -23,11 +23,10 @@ bool parseNumber(const std::string& text, std::size_t* at, int* value) {
 std::optional<PageRanges> PageRanges::parse(const std::string& text, std::string* error) {
     PageRanges ranges;
     std::size_t at = 0;
-    const std::string what = "--pages " + text + ": ";
     while (true) {
         PageRange range;
         if (!parseNumber(text, &at, &range.first)) {
-            *error = what + "expected a page number from 1 at character " + std::to_string(at + 1);
+            *error = "expected a page number from 1 at character " + std::to_string(at + 1);
             return std::nullopt;
         }
         range.last = range.first;
@@ -36,14 +35,14 @@ std::optional<PageRanges> PageRanges::parse(const std::string& text, std::string
             if (at == text.size() || text[at] == ',') {
                 range.last = 0;
             } else if (!parseNumber(text, &at, &range.last) || range.last < range.first) {
-                *error = what + "a range ends before it starts or has no valid end";
+                *error = "a range ends before it starts or has no valid end";
                 return std::nullopt;
             }
         }
         ranges.ranges_.push_back(range);
         if (at == text.size()) return ranges;
         if (text[at] != ',') {
-            *error = what + "unexpected '" + text[at] + "' at character " + std::to_string(at + 1);
+            *error = std::string("unexpected '") + text[at] + "' at character " + std::to_string(at + 1);
             return std::nullopt;
         }
         ++at;

@@ -14,7 +14,8 @@ struct PageRange {
 
 class PageRanges {
   public:
-    // Nothing and a one-line reason for text that is not a list of pages and ranges.
+    // Nothing and a one-line reason ("unexpected ...") for text that is not a list of pages
+    // and ranges.
     static std::optional<PageRanges> parse(const std::string& text, std::string* error);
     // Every page, in order.
     PageRanges() = default;

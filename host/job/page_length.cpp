@@ -6,9 +6,34 @@ namespace host {
 
 namespace {
 
-std::optional<std::uint64_t> parseLength(const std::string& text, const std::string& option,
-                                         bool aboveZero, std::string* error) {
-    const std::string what = option + " " + text + ": ";
+// A unit is `nanometres` / `per` nanometres: a point is 1/72 in, no whole number of them.
+struct Unit {
+    const char* name;
+    std::uint64_t nanometres;
+    std::uint64_t per;
+};
+constexpr Unit kUnits[] = {{"in", kNanometresPerInch, 1},
+                           {"mm", kNanometresPerMillimetre, 1},
+                           {"cm", 10 * kNanometresPerMillimetre, 1},
+                           {"pt", kNanometresPerInch, 72}};
+// More thousandths than this are more than 100 in in any unit, and a million dots; the bound
+// keeps thousandths × nanometres far inside 64 bits.
+constexpr std::uint64_t kMostThousandths = 1'000'000'000;
+
+std::string thousandthsText(std::uint64_t thousandths) {
+    std::string text = std::to_string(thousandths / 1000);
+    if (const std::uint64_t rest = thousandths % 1000; rest != 0) {
+        std::string decimals = std::to_string(1000 + rest).substr(1);
+        decimals.erase(decimals.find_last_not_of('0') + 1);
+        text += "." + decimals;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<Length> parseLength(const std::string& text, LengthForms forms,
+                                  std::string* reason) {
     std::size_t at = 0;
     std::uint64_t thousandths = 0;
     int decimals = -1;  // -1 until the decimal point
@@ -18,8 +43,8 @@ std::optional<std::uint64_t> parseLength(const std::string& text, const std::str
             if (decimals >= 0) break;
             decimals = 0;
         } else {
-            if (decimals == 3 || thousandths > 1'000'000'000) {
-                *error = what + "give the length as a number with at most three decimals";
+            if (decimals == 3 || thousandths > kMostThousandths) {
+                *reason = "give the length as a number with at most three decimals";
                 return std::nullopt;
             }
             thousandths = thousandths * 10 + static_cast<unsigned>(text[at] - '0');
@@ -28,36 +53,75 @@ std::optional<std::uint64_t> parseLength(const std::string& text, const std::str
         ++at;
     }
     for (int d = decimals < 0 ? 0 : decimals; d < 3; ++d) thousandths *= 10;
+    const char* tooLong = forms.aboveZero ? "the length must be above 0 and at most 100in"
+                                          : "the length must be at most 100in";
     const std::string unit = text.substr(at);
-    if (!aboveZero && at > 0 && unit.empty() && thousandths == 0) return 0;  // no unit needed
-    std::uint64_t perUnit = 0;
-    if (unit == "in") perUnit = kNanometresPerInch;
-    if (unit == "mm") perUnit = kNanometresPerMillimetre;
-    if (unit == "cm") perUnit = 10 * kNanometresPerMillimetre;
-    if (at == 0 || perUnit == 0) {
-        *error = what + "expected a length such as 11in, 12in, 297mm or 70mm";
+    const char* expected = forms.dots
+                               ? "expected a length such as 11in, 297mm, 70mm or 1980 (dots)"
+                               : "expected a length such as 11in, 297mm, 70mm or 36pt";
+    if (at == 0) {
+        *reason = expected;
         return std::nullopt;
     }
-    const std::uint64_t nanometres = thousandths * perUnit / 1000;
-    if ((aboveZero && nanometres == 0) || nanometres > kMostPageLengthNanometres) {
-        *error = what + (aboveZero ? "the length must be above 0 and at most 100in"
-                                   : "the length must be at most 100in");
+    if (thousandths > kMostThousandths) {
+        *reason = tooLong;
         return std::nullopt;
     }
-    return nanometres;
+    Length length;
+    if (unit.empty() && (forms.dots || (!forms.aboveZero && thousandths == 0))) {
+        // Dots; or a bare 0, which needs no unit.
+        length.inDots = forms.dots;
+        length.dotThousandths = length.inDots ? thousandths : 0;
+    } else {
+        const Unit* found = nullptr;
+        for (const Unit& u : kUnits) {
+            if (unit == u.name) found = &u;
+        }
+        if (found == nullptr) {
+            *reason = expected;
+            return std::nullopt;
+        }
+        // To the nearest nanometre.
+        const std::uint64_t per = 1000 * found->per;
+        length.nanometres = (thousandths * found->nanometres + per / 2) / per;
+        if (length.nanometres > kMostPageLengthNanometres) {
+            *reason = tooLong;
+            return std::nullopt;
+        }
+    }
+    if (forms.aboveZero && length.nanometres == 0 && length.dotThousandths == 0) {
+        *reason = tooLong;
+        return std::nullopt;
+    }
+    return length;
 }
 
-}  // namespace
-
-std::optional<std::uint64_t> parseLengthNanometres(const std::string& text,
-                                                   const std::string& option, std::string* error) {
-    return parseLength(text, option, false, error);
+std::string lengthMessage(const std::string& option, const std::string& text,
+                          const std::string& reason) {
+    return option + " " + text + ": " + reason;
 }
 
 std::optional<PageLength> parsePageLength(const std::string& text, std::string* error) {
-    const auto nanometres = parseLength(text, "--page-length", true, error);
-    if (!nanometres) return std::nullopt;
-    return PageLength{*nanometres};
+    std::string reason;
+    const auto length = parseLength(text, {.dots = true, .aboveZero = true}, &reason);
+    if (!length) *error = lengthMessage("--page-length", text, reason);
+    return length;
+}
+
+std::optional<Length> onGrid(Length length, std::uint32_t dotsPerInch, std::string* error) {
+    if (!length.inDots) return length;
+    const std::uint64_t nanometres =
+        dotsPerInch == 0 ? 0
+                         : (length.dotThousandths * kNanometresPerInch + 500 * dotsPerInch) /
+                               (1000 * std::uint64_t{dotsPerInch});
+    if (nanometres == 0 || nanometres > kMostPageLengthNanometres) {
+        *error = "--page-length " + thousandthsText(length.dotThousandths) + ": " +
+                 (nanometres == 0 ? std::string("less than a dot")
+                                  : "more than 100in at " + std::to_string(dotsPerInch) +
+                                        " dots an inch");
+        return std::nullopt;
+    }
+    return Length{nanometres, 0, false};
 }
 
 std::uint64_t FormFeeder::endPage(std::uint64_t fed) {

@@ -16,18 +16,40 @@ constexpr std::uint64_t kNanometresPerMillimetre = 1'000'000;
 // The longest page: 100 in, enough for any form and within a page's 65,535 rows.
 constexpr std::uint64_t kMostPageLengthNanometres = 100 * kNanometresPerInch;
 
-struct PageLength {
-    std::uint64_t nanometres = 0;
+// A length as a user wrote it: in a unit (in, mm, cm or pt), exact in nanometres, or a number
+// of dots of the printer's vertical grid, which only the profile (or the previewer's grid)
+// turns into nanometres (onGrid).
+struct Length {
+    std::uint64_t nanometres = 0;      // in a unit, or once on a grid
+    std::uint64_t dotThousandths = 0;  // with inDots: dots, to three decimals
+    bool inDots = false;
+};
+// The length of the paper: pages end by feeding the rest of it.
+using PageLength = Length;
+
+// Which forms a length may take.
+struct LengthForms {
+    bool dots = false;       // a number without a unit counts dots of the grid
+    bool aboveZero = false;  // 0 is refused (a bare 0 is taken for a length of nothing)
 };
 
-// "11in", "8.5in", "297mm", "70mm", "21cm": a number with at most three decimals and its
-// unit, at most 100 in; `option` names it in the reason ("--margins 1ft: expected ...").
-// Nothing and a one-line reason for anything else.
-std::optional<std::uint64_t> parseLengthNanometres(const std::string& text,
-                                                   const std::string& option, std::string* error);
+// "11in", "8.5in", "297mm", "70mm", "21cm", "36pt" and, where `forms` allow, "1980" dots: a
+// number with at most three decimals, at most 100 in (dots are checked once their grid is
+// known). Nothing and a one-line reason ("expected a length such as ...") for anything else.
+std::optional<Length> parseLength(const std::string& text, LengthForms forms,
+                                       std::string* reason);
 
-// A page length: as above, and above zero.
+// "--margins 1ft: REASON": the option and the value a reason is about.
+std::string lengthMessage(const std::string& option, const std::string& text,
+                          const std::string& reason);
+
+// --page-length TEXT as print, text and preview take it: a length above zero in a unit or in
+// dots; nothing and a line naming the option when it is not.
 std::optional<PageLength> parsePageLength(const std::string& text, std::string* error);
+
+// The length in nanometres on a grid of `dotsPerInch` rows an inch (a length in a unit is
+// itself); nothing, with a line in `error`, when dots make more than 100 in.
+std::optional<Length> onGrid(Length length, std::uint32_t dotsPerInch, std::string* error);
 
 // Where the pages of a continuous form end, in ESC J units.
 class FormFeeder {

@@ -25,6 +25,7 @@ struct PageGeometry {
     PrinterGeometry printer;
     std::uint32_t rowsPerPage = 0;  // whole passes
     std::uint32_t passFeed = 0;     // ESC J units each pass feeds, with a page length
+    std::optional<PageLength> pageLength;  // in nanometres, dots on the profile's grid
 };
 
 std::string plural(int count, const char* what) {
@@ -82,11 +83,11 @@ class PrintRun {
         halftone_.method = options.dither;
         halftone_.gamma = options.gamma;
         halftone_.fourColour = context.profile.pagePlanes() == 4;
-        if (options.pageLength) {
-            feeder_.emplace(*options.pageLength, feedUnitsPerInch(context.profile));
+        if (geometry.pageLength) {
+            feeder_.emplace(*geometry.pageLength, feedUnitsPerInch(context.profile));
         }
         PageJobOptions pageOptions = context.pageJobOptions();
-        if (options.pageLength) pageOptions.formFeed = false;
+        if (geometry.pageLength) pageOptions.formFeed = false;
         pageOptions.stopRequested = [this, asked = pageOptions.stopRequested] {
             return (current_ != nullptr && current_->failed()) || (asked && asked()) || stopAsked();
         };
@@ -248,6 +249,8 @@ std::optional<PageGeometry> pageGeometry(const Profile& profile, const PrintOpti
     const std::uint32_t pins = profile.pins;
     std::uint32_t passes = profile.height / pins;
     if (options.pageLength) {
+        geometry.pageLength = onGrid(*options.pageLength, profile.resolution[1], error);
+        if (!geometry.pageLength) return std::nullopt;
         const std::optional<std::uint32_t> feed = advanceFeed(profile);
         if (!feed || *feed == 0) {
             *error = profile.path +
@@ -256,10 +259,10 @@ std::optional<PageGeometry> pageGeometry(const Profile& profile, const PrintOpti
             return std::nullopt;
         }
         geometry.passFeed = *feed;
-        const FormFeeder feeder(*options.pageLength, feedUnitsPerInch(profile));
+        const FormFeeder feeder(*geometry.pageLength, feedUnitsPerInch(profile));
         // Every page holds at least one pass; a shorter length would print longer pages.
         if (feeder.unitsPerPage() < *feed) {
-            *error = "--page-length " + millimetresText(options.pageLength->nanometres) +
+            *error = "--page-length " + millimetresText(geometry.pageLength->nanometres) +
                      " is shorter than one pass of " + profile.stem + " (" +
                      millimetresText((*feed * kNanometresPerInch + feedUnitsPerInch(profile) - 1) /
                                      feedUnitsPerInch(profile)) +
@@ -297,17 +300,26 @@ JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
     }
     const std::optional<PageGeometry> geometry = pageGeometry(profile, options, &error);
     if (!geometry) return badInput(error);
-    if (std::count_if(options.files.begin(), options.files.end(), [](const PrintInput& input) {
+    const auto standardInputs =
+        std::count_if(options.files.begin(), options.files.end(), [](const PrintInput& input) {
             return !input.bytes && input.fd < 0 && input.path == "-";
-        }) > 1) {
-        return badInput("FILE: - (standard input) can be given only once");
+        });
+    if (standardInputs > 1) return badInput("FILE: - (standard input) can be given only once");
+    if (standardInputs > 0 && options.copies > 1) {
+        return badInput("copies " + std::to_string(options.copies) +
+                        ": - (standard input) can be read only once; give a file");
+    }
+    // The copies, collated: every input in order, then again.
+    std::vector<PrintInput> inputs;
+    for (int copy = 0; copy < std::max(options.copies, 1); ++copy) {
+        inputs.insert(inputs.end(), options.files.begin(), options.files.end());
     }
 
     // Every file opened and its first picture placed before any output; the page count
     // where every file tells it in advance.
     std::vector<OpenedFile> files;
     std::optional<int> pages = 0;
-    for (const PrintInput& input : options.files) {
+    for (const PrintInput& input : inputs) {
         OpenedFile opened;
         if (input.bytes) {
             opened.file =

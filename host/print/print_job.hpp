@@ -21,6 +21,7 @@
 #include "host/job/page_length.hpp"
 #include "host/print/placement.hpp"
 #include "host/print/text_pages.hpp"
+#include "host/text/text_job.hpp"
 
 namespace host {
 
@@ -50,6 +51,11 @@ struct PrintOptions {
     image::DitherMethod dither = image::DitherMethod::floydSteinberg;
     double gamma = 1.0;
     std::optional<PageLength> pageLength;  // continuous forms; else form feeds (or none)
+    // Each copy prints every input once more, from a page of its own (an input read from a
+    // pipe cannot be printed twice).
+    int copies = 1;
+    // How a text prints (printTextInput); pictures and PDFs leave it aside.
+    TextChoices text;
     // Pixel bytes of a PDF page rendered at a time. poppler interprets the whole page for
     // each slice, so a page is rendered in one piece whenever it fits.
     std::uint64_t pdfSliceBytes = image::kMaxPdfSliceBytes;

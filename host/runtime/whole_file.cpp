@@ -11,12 +11,19 @@ namespace host {
 
 bool readWholeFile(const std::string& path, std::string* bytes, std::string* reason,
                    std::uint64_t maxBytes) {
-    const bool standardInput = path == "-";
-    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (path == "-") return readWholeDescriptor(STDIN_FILENO, bytes, reason, maxBytes);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         *reason = std::strerror(errno);
         return false;
     }
+    const bool read = readWholeDescriptor(fd, bytes, reason, maxBytes);
+    ::close(fd);
+    return read;
+}
+
+bool readWholeDescriptor(int fd, std::string* bytes, std::string* reason,
+                         std::uint64_t maxBytes) {
     bytes->clear();
     int error = 0;
     struct stat status {};
@@ -39,7 +46,6 @@ bool readWholeFile(const std::string& path, std::string* bytes, std::string* rea
             error = errno;
         }
     }
-    if (!standardInput) ::close(fd);
     if (error != 0) *reason = std::strerror(error);
     if (tooLarge) {
         bytes->clear();

@@ -16,5 +16,8 @@ constexpr std::uint64_t kMaxWholeFileBytes = std::uint64_t{64} << 20;
 // file holds more than `maxBytes`.
 bool readWholeFile(const std::string& path, std::string* bytes, std::string* reason,
                    std::uint64_t maxBytes = kMaxWholeFileBytes);
+// The same of an open descriptor, read from where it stands to its end; it stays open.
+bool readWholeDescriptor(int fd, std::string* bytes, std::string* reason,
+                         std::uint64_t maxBytes = kMaxWholeFileBytes);
 
 }  // namespace host

@@ -17,15 +17,20 @@
 
 namespace host {
 
-struct TextJobOptions {
-    std::string inputName = "-";  // for messages
-    bool justify = false;         // stretch every wrapped line to the margin (proportional)
-    bool fixedPitch = false;      // print in fixed pitch even where a width table exists
-    bool formFeed = true;         // eject the last page
-    bool wrap = true;             // false: a line wider than the page is cut after its last
-                                  // word that fits
-    TextPageOptions page;         // pitch, spacing and margins other than the profile's
+// How a text prints, as its user chose (the text's part of the print options every front
+// end fills in).
+struct TextChoices {
+    bool justify = false;     // stretch every wrapped line to the margin (proportional)
+    bool fixedPitch = false;  // print in fixed pitch even where a width table exists
+    bool wrap = true;         // false: a line wider than the page is cut after its last word
+                              // that fits
+    TextPageOptions page;     // pitch, spacing and margins other than the profile's
     TextCharset charset = TextCharset::utf8;  // what the text's bytes are in
+};
+
+struct TextJobOptions : TextChoices {
+    std::string inputName = "-";  // for messages
+    bool formFeed = true;         // eject the last page
     RetryPolicy retry;
     // Asked before each printed line and page break; once true (a cancelled job), the job
     // prints no more lines: the lines already printed are sent whole, the page they are on

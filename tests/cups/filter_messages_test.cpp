@@ -37,7 +37,8 @@ TEST(FilterMessages, ControlBytesInANameOrAnOptionAreEscaped) {
          "ERROR: " + quoted + "/x: cannot open the raster: No such file or directory\n"},
         {{"texttopinprint", "pinprint-24pin.ppd", dir + "/text", "wrap='\x1B\nERROR: x'", {}},
          0,
-         "WARNING: wrap=\\x1B\\nERROR: x: not true or false; the option is left out\n"},
+         "WARNING: wrap=\\x1B\\nERROR: x: give true or false (yes, no, on, off); the option is "
+         "left out\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

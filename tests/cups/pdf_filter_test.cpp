@@ -63,9 +63,15 @@ TEST(PdfFilter, PrintScalingSizesThePagesAsScalingDoes) {
     const auto unknown =
         runFilter(pdfCall("pinprint-24pin.ppd", folder + "/small.pdf", "print-scaling=huge"));
     EXPECT_EQ(unknown.out, own.out);
-    EXPECT_NE(unknown.err.find("WARNING: print-scaling huge is none of auto, fit, fill and none"),
+    EXPECT_NE(unknown.err.find("WARNING: print-scaling=huge: choose auto, fit, fill or none; the "
+                               "option is left out\n"),
               std::string::npos)
         << unknown.err;
+    // IPP's auto-fit is auto, as the printer application takes it.
+    const auto autoFit =
+        runFilter(pdfCall("pinprint-24pin.ppd", folder + "/small.pdf", "print-scaling=auto-fit"));
+    EXPECT_EQ(autoFit.out, own.out);
+    EXPECT_EQ(autoFit.err.find("WARNING"), std::string::npos) << autoFit.err;
 }
 
 TEST(PdfFilter, TheProfileIsThatOfTheQueuesResolutionAndColourMode) {
@@ -94,8 +100,8 @@ TEST(PdfFilter, TheRenderChoicePicksTextOrMixed) {
     for (const Case& c : {Case{"pinprintRender=Text", false, "PAGE: 2 1"},
                           Case{"pinprintRender=Mixed", true, "PAGE: 2 1"},
                           Case{"pinprintRender=Vector", true,
-                               "WARNING: pinprintRender Vector is none of Graphics, Text and "
-                               "Mixed"}}) {
+                               "WARNING: pinprintRender=Vector: choose Graphics, Text or Mixed; "
+                               "the option is left out\n"}}) {
         SCOPED_TRACE(c.options);
         const auto run = runFilter(pdfCall("pinprint-9pin.ppd", twoPagePdf(), c.options));
         ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -50,8 +50,8 @@ TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
          "\x1bM", "\x1bp\x01", "INFO:"},
         {"cpi 12 is fixed pitch", "pinprint-24pin.ppd", twoLines, "cpi=12", "\x1bM", "\x1bp\x01",
          "INFO:"},
-        {"cpi 17 is no pitch", "pinprint-24pin.ppd", twoLines, "cpi=17", "one", "\x1bM",
-         "WARNING: cpi 17"},
+        {"cpi 17 is no pitch: 10 print", "pinprint-24pin.ppd", twoLines, "cpi=17", "\x1bP",
+         "\x1bM", "WARNING: cpi=17: choose 10, 12 or 15; the option is left out\n"},
         {"lpi 8 on a 9-pin printer", "pinprint-9pin.ppd", twoLines, "lpi=8", "one\r\x1bJ\x1b",
          "\x1bJ\x24", "INFO:"},
         // 22.5 units a line: the first 23, the fraction carried.
@@ -77,7 +77,7 @@ TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
          "words",
          "INFO:"},
         {"wrap=maybe", "pinprint-24pin.ppd", twoLines, "wrap=maybe", "one", "",
-         "WARNING: wrap=maybe: not true or false"},
+         "WARNING: wrap=maybe: give true or false (yes, no, on, off); the option is left out\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +94,8 @@ TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
 }
 
 // Numbers from the job's options are checked before they become integers: beyond their
-// range, or not finite, the option is left out with one warning; the bounds themselves pass.
+// range, or not finite, the option is left out with one warning; the bounds themselves pass
+// (216 lines an inch then finds the paper feeds in 1/180 in).
 TEST(TextFilter, NumbersOutsideTheirRangeAreLeftOutWithAWarning) {
     const std::string text = textFile("numbers.txt", "one\n");
     struct Case {
@@ -102,14 +103,17 @@ TEST(TextFilter, NumbersOutsideTheirRangeAreLeftOutWithAWarning) {
         const char* log;  // a line of the log
     };
     const Case cases[] = {
-        {"cpi=1e30", "WARNING: cpi=1e30: not a number from 1 to 1000; the option is left out"},
-        {"cpi=1001", "WARNING: cpi=1001: not a number from 1 to 1000"},
-        {"cpi=1000", "WARNING: cpi 1000"},  // taken, and found no pitch of the printer
-        {"cpi=0.5", "WARNING: cpi=0.5: not a number from 1 to 1000"},
-        {"lpi=1e30", "WARNING: lpi=1e30: not a number from 1 to 1000"},
-        {"lpi=-inf", "WARNING: lpi=-inf: not a number from 1 to 1000"},
-        {"page-left=nan", "WARNING: page-left=nan: not a number; the option is left out"},
-        {"page-right=inf", "WARNING: page-right=inf: not a number"},
+        {"cpi=1e30", "WARNING: cpi=1e30: choose 10, 12 or 15; the option is left out\n"},
+        {"cpi=12.5", "WARNING: cpi=12.5: choose 10, 12 or 15"},
+        {"cpi=15", "INFO: printing"},
+        {"lpi=1e30", "WARNING: lpi=1e30: give a whole number from 1 to 216; the option is left"},
+        {"lpi=-inf", "WARNING: lpi=-inf: give a whole number from 1 to 216"},
+        {"lpi=217", "WARNING: lpi=217: give a whole number from 1 to 216"},
+        {"lpi=216", "WARNING: lpi 216: the paper feeds in 1/180 in"},
+        {"page-left=nan", "WARNING: page-left=nan: expected a length such as 11in, 297mm, 70mm "
+                          "or 36pt; the option is left out\n"},
+        {"page-right=inf", "WARNING: page-right=inf: expected a length"},
+        {"page-top=7200.001", "WARNING: page-top=7200.001: the length must be at most 100in"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);

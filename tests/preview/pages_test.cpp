@@ -91,32 +91,34 @@ TEST(Pages, AFormFeedWithACutLengthGoesToTheNextPageTop) {
     EXPECT_EQ(describe(dotsOf(rendering.pages[1])), describe({{0, 0}}));
 }
 
-TEST(Pages, PageLengthsAsUsersWriteThem) {
+TEST(Pages, PageLengthsInUnitsOfTheGrid) {
     const preview::Grid grid{180, 180, 24};
     const struct {
-        const char* text;
-        std::int64_t units;  // 1/21600 inch
         std::int64_t nanometres;
-    } good[] = {{"11in", 11 * 21600, 279'400'000},
-                {"8.5in", 8 * 21600 + 10800, 215'900'000},
-                {"254mm", 10 * 21600, 254'000'000},
-                {"297mm", 252567, 297'000'000},  // 252566.93
-                {"2.54cm", 21600, 25'400'000},
-                {"0.15mm", 128, 150'000},  // 127.56: just over a dot
-                {"1980", 1980 * 120, 0},
-                {"1980.5", 1980 * 120 + 60, 0}};
+        std::int64_t dotThousandths;
+        std::int64_t units;  // 1/21600 inch
+    } good[] = {{279'400'000, 0, 11 * 21600},
+                {297'000'000, 0, 252567},  // 252566.93
+                {150'000, 0, 128},         // 0.15 mm, 127.56: just over a dot
+                {0, 1'980'000, 1980 * 120},
+                {0, 1'980'500, 1980 * 120 + 60}};
     for (const auto& c : good) {
         std::string error;
-        std::int64_t nanometres = -1;
-        EXPECT_EQ(preview::parsePageLength(c.text, grid, &error, &nanometres), c.units)
-            << c.text << error;
-        EXPECT_EQ(nanometres, c.nanometres) << c.text;
+        EXPECT_EQ(preview::pageLengthUnits(c.nanometres, c.dotThousandths, grid, &error), c.units)
+            << c.nanometres << " " << c.dotThousandths << error;
     }
-    for (const char* bad :
-         {"", "in", "11ft", "-3in", "0mm", "1e3in", "9999in", "11.0001in", "1.2.3in", "11 in"}) {
+    // Less than a dot, and more rows than a picture holds (262,144 at 3600 dpi are 72.8 in).
+    const preview::Grid fine{3600, 3600, 24};
+    const struct {
+        std::int64_t nanometres;
+        const preview::Grid& grid;
+        const char* error;
+    } bad[] = {{100'000, grid, "the page length is shorter than a dot"},
+               {1'850'000'000, fine, "the page length is longer than a picture may be"}};
+    for (const auto& c : bad) {
         std::string error;
-        EXPECT_FALSE(preview::parsePageLength(bad, grid, &error)) << bad;
-        EXPECT_NE(error.find("page length"), std::string::npos) << bad;
+        EXPECT_FALSE(preview::pageLengthUnits(c.nanometres, 0, c.grid, &error)) << c.nanometres;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
 }
 

@@ -113,7 +113,12 @@ TEST(PreviewCommand, BadInputIsOneLineAndExitCodeTwoAndLeavesTheOutputAsItWas) {
          "pinprint: --profile excludes --resolution"},
         {"preview " + in + " --plane green" + out, "pinprint: --plane: green not in"},
         {"preview " + in + " --page-length 11ft" + out,
-         "pinprint: --page-length: page length 11ft: give inches"},
+         "pinprint: --page-length 11ft: expected a length such as 11in, 297mm, 70mm or 1980 "
+         "(dots)\n"},
+        {"preview " + in + " --page-length 18000.5" + out,
+         "pinprint: --page-length 18000.5: more than 100in at 180 dots an inch\n"},
+        {"preview " + in + " --page-length 0.1" + out,
+         "pinprint: --page-length 0.1: the page length is shorter than a dot\n"},
         {"preview " + in + " --page 2" + out,
          "pinprint: " + in + ": --page 2, but the stream holds 1 page"},
         {"preview " + dir + "/empty.prn" + out,
@@ -167,7 +172,8 @@ TEST(PreviewCommand, CutsContinuousFormsWherePrintEndedTheirPages) {
     const std::string dot = "P1 8 1 1 0 0 0 0 0 0 0\n";
     for (int i = 0; i < 40; ++i) labels += dot;
     writeFile(dir + "/labels.pbm", labels);
-    for (const char* length : {"70mm", "297mm"}) {
+    // Both take the same lengths: 21cm, and 1980 dots of lq-180's 180 an inch (11 in).
+    for (const char* length : {"70mm", "297mm", "21cm", "1980"}) {
         auto run = runPinprint("print " + dir + "/labels.pbm --scale 1 --page-length " + length +
                                " -o " + dir + "/labels.prn");
         ASSERT_EQ(run.exitCode, 0) << run.err;

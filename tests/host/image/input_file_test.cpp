@@ -120,12 +120,12 @@ TEST(InputFile, FaultsNameTheFileAndPicture) {
 TEST(PageRanges, ParsedAndChecked) {
     std::string error;
     EXPECT_FALSE(PageRanges::parse("", &error));
-    EXPECT_EQ(error, "--pages : expected a page number from 1 at character 1");
+    EXPECT_EQ(error, "expected a page number from 1 at character 1");
     EXPECT_FALSE(PageRanges::parse("0", &error));
     EXPECT_FALSE(PageRanges::parse("3-2", &error));
-    EXPECT_EQ(error, "--pages 3-2: a range ends before it starts or has no valid end");
+    EXPECT_EQ(error, "a range ends before it starts or has no valid end");
     EXPECT_FALSE(PageRanges::parse("1;2", &error));
-    EXPECT_EQ(error, "--pages 1;2: unexpected ';' at character 2");
+    EXPECT_EQ(error, "unexpected ';' at character 2");
     auto ranges = PageRanges::parse("2-3,1,5-", &error);
     ASSERT_TRUE(ranges);
     EXPECT_EQ(*ranges->select(6, &error), (std::vector<int>{2, 3, 1, 5, 6}));

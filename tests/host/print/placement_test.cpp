@@ -176,36 +176,82 @@ TEST(Placement, ScalingKeywords) {
     }
 }
 
-TEST(PageLength, ParsedWithUnits) {
+TEST(PageLength, ParsedWithUnitsOrInDots) {
+    constexpr std::uint64_t kRefused = ~std::uint64_t{0};
     const struct {
         std::string text;
-        std::uint64_t nanometres;  // 0: refused
+        std::uint64_t nanometres;  // kRefused: refused
+        std::uint64_t dotThousandths = 0;
     } cases[] = {
         {"11in", 11 * host::kNanometresPerInch},
         {"8.5in", 85 * host::kNanometresPerInch / 10},
         {"297mm", 297 * host::kNanometresPerMillimetre},
         {"70.125mm", 70'125'000},
         {"21cm", 210 * host::kNanometresPerMillimetre},
+        {"792pt", 11 * host::kNanometresPerInch},
+        {"1pt", 352'778},  // 352,777.7 nm to the nearest
         {"100in", 100 * host::kNanometresPerInch},
-        {"101in", 0},
-        {"0mm", 0},
-        {"11", 0},
-        {"in", 0},
-        {"1.2345in", 0},
-        {"11 in", 0},
-        {"1.2.3mm", 0},
+        {"1980", 0, 1'980'000},
+        {"1980.5", 0, 1'980'500},
+        {"101in", kRefused},
+        {"7200.001pt", kRefused},
+        // Once thousandths times nanometres an inch wrapped around 64 bits: 13 um.
+        {"726249766.682in", kRefused},
+        {"1000000.001", kRefused},
+        {"0mm", kRefused},
+        {"0", kRefused},
+        {"in", kRefused},
+        {"11ft", kRefused},
+        {"-3in", kRefused},
+        {"1.2345in", kRefused},
+        {"11 in", kRefused},
+        {"1.2.3mm", kRefused},
     };
     for (const auto& c : cases) {
         std::string error;
         const auto length = host::parsePageLength(c.text, &error);
-        if (c.nanometres == 0) {
+        if (c.nanometres == kRefused) {
             EXPECT_FALSE(length) << c.text;
             EXPECT_EQ(error.rfind("--page-length " + c.text + ": ", 0), 0u) << error;
         } else {
             ASSERT_TRUE(length) << c.text << ": " << error;
             EXPECT_EQ(length->nanometres, c.nanometres) << c.text;
+            EXPECT_EQ(length->dotThousandths, c.dotThousandths) << c.text;
+            EXPECT_EQ(length->inDots, c.dotThousandths != 0) << c.text;
         }
     }
+    // A margin may be nothing, in any unit or none; never dots.
+    std::string reason;
+    EXPECT_EQ(host::parseLength("0", {}, &reason)->nanometres, 0u);
+    EXPECT_FALSE(host::parseLength("36", {}, &reason));
+    EXPECT_EQ(reason, "expected a length such as 11in, 297mm, 70mm or 36pt");
+}
+
+TEST(PageLength, DotsBecomeALengthOnTheirGrid) {
+    std::string error;
+    const struct {
+        std::uint64_t dotThousandths;
+        std::uint32_t dotsPerInch;
+        std::uint64_t nanometres;  // 0: refused
+    } cases[] = {{1'980'000, 180, 11 * host::kNanometresPerInch},
+                 {792'000, 72, 11 * host::kNanometresPerInch},
+                 {1'000, 180, 141'111},           // 141,111.1
+                 {18'000'000, 180, 100 * host::kNanometresPerInch},
+                 {18'000'001, 180, 0},           // just over 100 in
+                 {1'000, 0, 0}};                 // a grid without dots
+    for (const auto& c : cases) {
+        const auto length =
+            host::onGrid({0, c.dotThousandths, true}, c.dotsPerInch, &error);
+        if (c.nanometres == 0) {
+            EXPECT_FALSE(length) << c.dotThousandths;
+        } else {
+            ASSERT_TRUE(length) << c.dotThousandths << ": " << error;
+            EXPECT_EQ(length->nanometres, c.nanometres);
+            EXPECT_FALSE(length->inDots);
+        }
+    }
+    EXPECT_FALSE(host::onGrid({0, 18'000'001, true}, 180, &error));
+    EXPECT_EQ(error, "--page-length 18000.001: more than 100in at 180 dots an inch");
 }
 
 TEST(PageLength, EveryPageEndsWhereItsLengthSaysWithoutDrift) {

@@ -94,7 +94,13 @@ TEST(PrintErrors, EveryBadInputIsOneLineAndTheOutputStaysAsItWas) {
          "--page-length 3.386mm is shorter than one pass of lq-180 (3.387mm)"},
         {"good.pbm --page-length 2mm --profile fx-60",
          "--page-length 2mm is shorter than one pass of fx-60 (2.823mm)"},
+        // Dots of the profile's grid: fx-60's 72 an inch, no more than 100 in.
+        {"good.pbm --page-length 7200.001 --profile fx-60",
+         "--page-length 7200.001: more than 100in at 72 dots an inch"},
         {"good.pbm --pages 3-1", "--pages 3-1: a range ends before it starts or has no valid end"},
+        {"good.pbm --gamma 10.5", "--gamma 10.5: give a number from 0.1 to 10"},
+        {"good.pbm --scale 0.009", "--scale 0.009: give dots a picture pixel from 0.01 to 100"},
+        {"good.pbm --dpi 0", "--dpi 0: give dots per inch from 1 to 100000, or file"},
         {"- - < good.pbm", "FILE: - (standard input) can be given only once"},
     };
     for (const auto& c : cases) {

@@ -135,13 +135,17 @@ TEST(TextPaper, OptionsThatCannotBeMetAreOneLineOrAWarning) {
         int exitCode;
         std::string err;
     } cases[] = {
-        {"--cpi 11", 2, "pinprint: --cpi: 11 not in {10,12,15}"},
-        {"--lpi 0", 2, "pinprint: --lpi: Value 0 not in range 1 to 216"},
+        {"--cpi 11", 2, "pinprint: --cpi 11: choose 10, 12 or 15\n"},
+        {"--lpi 0", 2, "pinprint: --lpi 0: give a whole number from 1 to 216\n"},
+        {"--lpi 217", 2, "pinprint: --lpi 217: give a whole number from 1 to 216\n"},
         {"--margins 1in,2in,3in", 2,
-         "pinprint: --margins: give one length, two (top and bottom, then the sides) or four "
-         "(top, right, bottom, left)\n"},
+         "pinprint: --margins 1in,2in,3in: give one length, two (top and bottom, then the "
+         "sides) or four (top, right, bottom, left)\n"},
         {"--margins 1ft", 2,
-         "pinprint: --margins 1ft: expected a length such as 11in, 12in, 297mm or 70mm\n"},
+         "pinprint: --margins 1ft: expected a length such as 11in, 297mm, 70mm or 36pt\n"},
+        {"--margins 1in,1ft", 2,
+         "pinprint: --margins 1in,1ft: 1ft: expected a length such as 11in, 297mm, 70mm or "
+         "36pt\n"},
         {"--margins 100.001in", 2,
          "pinprint: --margins 100.001in: the length must be at most 100in\n"},
         {"--page-length 0in", 2,
