@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/document_kind.hpp"
 #include "app/worker_protocol.hpp"
 #include "app/worker_run.hpp"
-#include "host/print/scaling.hpp"
+#include "host/print/print_option.hpp"
 
 namespace app {
 
@@ -21,25 +20,32 @@ namespace {
 // What a filter's data says about the document: its declared format.
 enum class Declared { text, picture, octetStream };
 
-// The worker's options for a picture or PDF job: the job's page-ranges and copies.
-std::vector<std::string> printArguments(pappl_job_t* job) {
+// The worker's options of a job's IPP attributes, in the forms `pinprint print` takes: the
+// copies of any document, and for a picture or PDF its page-ranges, print-scaling and
+// print-quality.
+std::vector<std::string> workerArguments(pappl_job_t* job, bool text) {
     std::vector<std::string> arguments;
+    if (ipp_attribute_t* copies = papplJobGetAttribute(job, "copies")) {
+        const int count = std::clamp(ippGetInteger(copies, 0), 1, kMaxCopies);
+        arguments.insert(arguments.end(), {"--copies", std::to_string(count)});
+    }
+    if (text) return arguments;
+    // PAPPL takes one range (it refuses a job with more).
     if (ipp_attribute_t* ranges = papplJobGetAttribute(job, "page-ranges")) {
         int last = 0;
         const int first = ippGetRange(ranges, 0, &last);
         arguments.insert(arguments.end(),
                          {"--pages", std::to_string(first) + "-" + std::to_string(last)});
     }
-    if (ipp_attribute_t* copies = papplJobGetAttribute(job, "copies")) {
-        const int count = std::clamp(ippGetInteger(copies, 0), 1, kMaxCopies);
-        arguments.insert(arguments.end(), {"--copies", std::to_string(count)});
-    }
-    // print-scaling sizes a page to the paper as pinprint print's --scaling does; IPP's
-    // auto-fit (shrink what does not fit, keep what does) is what pinprint calls auto.
+    // print-scaling sizes a page to the paper as pinprint print's --scaling does (auto-fit is
+    // its auto); a keyword it does not take is left out, as the CUPS filters leave it.
     if (ipp_attribute_t* scaling = papplJobGetAttribute(job, "print-scaling")) {
-        if (const char* keyword = ippGetString(scaling, 0, nullptr)) {
-            const std::string named = std::strcmp(keyword, "auto-fit") == 0 ? "auto" : keyword;
-            if (host::scalingNamed(named)) arguments.insert(arguments.end(), {"--scaling", named});
+        host::PrintOptions taken;
+        std::string reason;
+        if (const char* keyword = ippGetString(scaling, 0, nullptr);
+            keyword != nullptr &&
+            host::setPrintOption(taken, host::PrintOption::scaling, keyword, &reason)) {
+            arguments.insert(arguments.end(), {"--scaling", keyword});
         }
     }
     // Draft prints a PDF's text in the printer's own fonts and the rest as graphics.
@@ -75,9 +81,8 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, void* data) {
     }
     const bool text = kind == DocumentKind::text;
     std::shared_ptr<DeviceTally> tally;
-    auto worker =
-        startJobWorker(job, device, text ? "text" : "print",
-                       text ? std::vector<std::string>{} : printArguments(job), fd, &tally);
+    auto worker = startJobWorker(job, device, text ? "text" : "print", workerArguments(job, text),
+                                 fd, &tally);
     ::close(fd);
     if (!worker) return false;
     if (text) papplJobSetImpressions(job, 1);

@@ -26,6 +26,7 @@ struct PrintCommandOptions {
     std::string gamma = "1";
     std::string pageLength;
     std::string render = "graphics";
+    std::string copies;
     bool stats = false;
     bool quiet = false;
 };
@@ -40,7 +41,8 @@ bool printOptions(const PrintCommandOptions& given, host::PrintOptions* options)
                                {"--dither", host::PrintOption::dither, given.dither},
                                {"--render", host::PrintOption::render, given.render},
                                {"--gamma", host::PrintOption::gamma, given.gamma},
-                               {"--page-length", host::PrintOption::pageLength, given.pageLength}};
+                               {"--page-length", host::PrintOption::pageLength, given.pageLength},
+                               {"--copies", host::PrintOption::copies, given.copies}};
     return setPrintOptions(flags, options);
 }
 
@@ -93,6 +95,8 @@ void addPrintCommand(CLI::App& app, std::function<int()>& selected) {
         ->add_option("--render", options->render,
                      "PDF pages as graphics, in the printer's fonts (text), or both (mixed)")
         ->capture_default_str();
+    command->add_option("--copies", options->copies,
+                        "Print every file this many times, in order, each from a page of its own");
     addPageOptions(*command, options->page);
     command->add_flag("--stats", options->stats,
                       "Print each page's bytes, head passes, head travel, paper feed and "

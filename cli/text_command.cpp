@@ -24,6 +24,7 @@ struct TextOptions {
     std::string lpi;
     std::vector<std::string> margins;  // top, right, bottom, left as CSS gives them
     std::string encoding = "utf-8";
+    std::string copies;
 };
 
 std::string joined(const std::vector<std::string>& values) {
@@ -44,6 +45,7 @@ int runText(const TextOptions& given) {
         {"--margins", host::PrintOption::margins, joined(given.margins)},
         {"--encoding", host::PrintOption::encoding, given.encoding},
         {"--page-length", host::PrintOption::pageLength, given.pageLength},
+        {"--copies", host::PrintOption::copies, given.copies},
         {"--justify", host::PrintOption::justify, given.justify ? "true" : ""},
         {"--fixed-pitch", host::PrintOption::fixedPitch, given.fixedPitch ? "true" : ""}};
     if (!setPrintOptions(flags, &options)) return kExitBadInput;
@@ -78,6 +80,8 @@ void addTextCommand(CLI::App& app, std::function<int()>& selected) {
                      "columns")
         ->delimiter(',')
         ->expected(1, 4);
+    command->add_option("--copies", options->copies,
+                        "Print the text this many times, each from a page of its own");
     command->final_callback(
         [options, &selected] { selected = [options] { return runText(*options); }; });
 }

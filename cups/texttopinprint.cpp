@@ -40,8 +40,7 @@ void readTextOptions(const filter::FilterArguments& arguments, host::PrintOption
     filter::setPrintOption(arguments, "page-left", PrintOption::marginLeft, options, inPoints);
     filter::setPrintOption(arguments, "page-right", PrintOption::marginRight, options, inPoints);
     filter::setPrintOption(arguments, "page-top", PrintOption::marginTop, options, inPoints);
-    filter::setPrintOption(arguments, "page-bottom", PrintOption::marginBottom, options,
-                           inPoints);
+    filter::setPrintOption(arguments, "page-bottom", PrintOption::marginBottom, options, inPoints);
     filter::setPrintOption(arguments, "wrap", PrintOption::wrap, options, yesWhenBare);
     options->copies = arguments.copies;
     std::string charsetWarning;

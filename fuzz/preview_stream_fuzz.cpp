@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (choice & 8) {
         // As the command takes it: a length the grid's pictures cannot hold is refused.
         std::string error;
-        options.pageLength = preview::pageLengthUnits(63'500'000, 0, options.grid, &error);  // 2.5in
+        options.pageLength =
+            preview::pageLengthUnits(63'500'000, 0, options.grid, &error);  // 2.5in
     }
     options.strictRelativeFeed = (choice & 16) != 0;
 

@@ -15,10 +15,9 @@ std::optional<std::int64_t> pageLengthUnits(std::int64_t nanometres, std::int64_
                                             const Grid& grid, std::string* error) {
     // Rounded to the nearest 1/21600 inch; a length in dots is exact in the grid's rows.
     const std::int64_t units =
-        nanometres != 0
-            ? (nanometres * kUnitsPerInch + kNanometresPerInch / 2) / kNanometresPerInch
-            : (dotThousandths * kUnitsPerInch + 500 * grid.verticalDpi) /
-                  (1000 * std::int64_t{grid.verticalDpi});
+        nanometres != 0 ? (nanometres * kUnitsPerInch + kNanometresPerInch / 2) / kNanometresPerInch
+                        : (dotThousandths * kUnitsPerInch + 500 * grid.verticalDpi) /
+                              (1000 * std::int64_t{grid.verticalDpi});
     const double rows = static_cast<double>(units) * grid.verticalDpi / kUnitsPerInch;
     if (rows < 1 || rows > kMaxPictureHeight ||
         rows * kDefaultPaperInches * grid.horizontalDpi > static_cast<double>(kMaxPictureDots)) {

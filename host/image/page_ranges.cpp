@@ -42,7 +42,8 @@ std::optional<PageRanges> PageRanges::parse(const std::string& text, std::string
         ranges.ranges_.push_back(range);
         if (at == text.size()) return ranges;
         if (text[at] != ',') {
-            *error = std::string("unexpected '") + text[at] + "' at character " + std::to_string(at + 1);
+            *error =
+                std::string("unexpected '") + text[at] + "' at character " + std::to_string(at + 1);
             return std::nullopt;
         }
         ++at;

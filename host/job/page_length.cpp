@@ -32,8 +32,7 @@ std::string thousandthsText(std::uint64_t thousandths) {
 
 }  // namespace
 
-std::optional<Length> parseLength(const std::string& text, LengthForms forms,
-                                  std::string* reason) {
+std::optional<Length> parseLength(const std::string& text, LengthForms forms, std::string* reason) {
     std::size_t at = 0;
     std::uint64_t thousandths = 0;
     int decimals = -1;  // -1 until the decimal point
@@ -56,9 +55,8 @@ std::optional<Length> parseLength(const std::string& text, LengthForms forms,
     const char* tooLong = forms.aboveZero ? "the length must be above 0 and at most 100in"
                                           : "the length must be at most 100in";
     const std::string unit = text.substr(at);
-    const char* expected = forms.dots
-                               ? "expected a length such as 11in, 297mm, 70mm or 1980 (dots)"
-                               : "expected a length such as 11in, 297mm, 70mm or 36pt";
+    const char* expected = forms.dots ? "expected a length such as 11in, 297mm, 70mm or 1980 (dots)"
+                                      : "expected a length such as 11in, 297mm, 70mm or 36pt";
     if (at == 0) {
         *reason = expected;
         return std::nullopt;
@@ -116,9 +114,9 @@ std::optional<Length> onGrid(Length length, std::uint32_t dotsPerInch, std::stri
                                (1000 * std::uint64_t{dotsPerInch});
     if (nanometres == 0 || nanometres > kMostPageLengthNanometres) {
         *error = "--page-length " + thousandthsText(length.dotThousandths) + ": " +
-                 (nanometres == 0 ? std::string("less than a dot")
-                                  : "more than 100in at " + std::to_string(dotsPerInch) +
-                                        " dots an inch");
+                 (nanometres == 0
+                      ? std::string("less than a dot")
+                      : "more than 100in at " + std::to_string(dotsPerInch) + " dots an inch");
         return std::nullopt;
     }
     return Length{nanometres, 0, false};

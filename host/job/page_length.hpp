@@ -36,8 +36,7 @@ struct LengthForms {
 // "11in", "8.5in", "297mm", "70mm", "21cm", "36pt" and, where `forms` allow, "1980" dots: a
 // number with at most three decimals, at most 100 in (dots are checked once their grid is
 // known). Nothing and a one-line reason ("expected a length such as ...") for anything else.
-std::optional<Length> parseLength(const std::string& text, LengthForms forms,
-                                       std::string* reason);
+std::optional<Length> parseLength(const std::string& text, LengthForms forms, std::string* reason);
 
 // "--margins 1ft: REASON": the option and the value a reason is about.
 std::string lengthMessage(const std::string& option, const std::string& text,

@@ -23,8 +23,8 @@ struct OpenedFile {
 // How a job's pages are cut from its pictures and how each page ends.
 struct PageGeometry {
     PrinterGeometry printer;
-    std::uint32_t rowsPerPage = 0;  // whole passes
-    std::uint32_t passFeed = 0;     // ESC J units each pass feeds, with a page length
+    std::uint32_t rowsPerPage = 0;         // whole passes
+    std::uint32_t passFeed = 0;            // ESC J units each pass feeds, with a page length
     std::optional<PageLength> pageLength;  // in nanometres, dots on the profile's grid
 };
 
@@ -300,10 +300,9 @@ JobReport printPictures(JobRunner& runner, const PrintOptions& options) {
     }
     const std::optional<PageGeometry> geometry = pageGeometry(profile, options, &error);
     if (!geometry) return badInput(error);
-    const auto standardInputs =
-        std::count_if(options.files.begin(), options.files.end(), [](const PrintInput& input) {
-            return !input.bytes && input.fd < 0 && input.path == "-";
-        });
+    const auto standardInputs = std::count_if(
+        options.files.begin(), options.files.end(),
+        [](const PrintInput& input) { return !input.bytes && input.fd < 0 && input.path == "-"; });
     if (standardInputs > 1) return badInput("FILE: - (standard input) can be given only once");
     if (standardInputs > 0 && options.copies > 1) {
         return badInput("copies " + std::to_string(options.copies) +

@@ -164,7 +164,8 @@ bool setTextOption(TextChoices& text, PrintOption option, const std::string& val
         }
         case PrintOption::lpi: {
             const auto lpi = wholeNumberInRange(value, 1, kMostLinesPerInch);
-            if (!lpi) *reason = "give a whole number from 1 to " + std::to_string(kMostLinesPerInch);
+            if (!lpi)
+                *reason = "give a whole number from 1 to " + std::to_string(kMostLinesPerInch);
             if (lpi) text.page.linesPerInch = static_cast<int>(*lpi);
             return lpi.has_value();
         }

@@ -22,8 +22,7 @@ bool readWholeFile(const std::string& path, std::string* bytes, std::string* rea
     return read;
 }
 
-bool readWholeDescriptor(int fd, std::string* bytes, std::string* reason,
-                         std::uint64_t maxBytes) {
+bool readWholeDescriptor(int fd, std::string* bytes, std::string* reason, std::uint64_t maxBytes) {
     bytes->clear();
     int error = 0;
     struct stat status {};

@@ -52,9 +52,9 @@ TextSettings withPitch(const TextSettings& profileText, const TextPageOptions& p
                        bool* fixedPitch, Notes notes) {
     TextSettings text = profileText;
     if (page.charactersPerInch == 0) return text;
-    const bool known =
-        std::any_of(std::begin(kPitches), std::end(kPitches),
-                    [&](const Pitch& p) { return p.perInch == page.charactersPerInch; });
+    const bool known = std::any_of(std::begin(kPitches), std::end(kPitches), [&](const Pitch& p) {
+        return p.perInch == page.charactersPerInch;
+    });
     if (known && text.widthUnit % page.charactersPerInch == 0) {
         text.fixedWidth = static_cast<std::uint16_t>(text.widthUnit / page.charactersPerInch);
         *fixedPitch = true;
@@ -189,7 +189,8 @@ const Pitch* selectFixedPitch(const Profile& profile, const TextSettings& text, 
     // proportional font does; without ESC x it prints in whatever quality the printer was
     // left in, usually draft. Many 9-pin printers have no ESC x, so theirs get none.
     const Quality* quality = qualityOf(text.widthUnit);
-    if (quality != nullptr && profile.pins >= 24) append(setup->opening, {0x1B, 0x78, quality->escX});
+    if (quality != nullptr && profile.pins >= 24)
+        append(setup->opening, {0x1B, 0x78, quality->escX});
     append(setup->opening, {0x1B, pitch->command});
     return pitch;
 }

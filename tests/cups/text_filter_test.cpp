@@ -50,8 +50,8 @@ TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
          "\x1bM", "\x1bp\x01", "INFO:"},
         {"cpi 12 is fixed pitch", "pinprint-24pin.ppd", twoLines, "cpi=12", "\x1bM", "\x1bp\x01",
          "INFO:"},
-        {"cpi 17 is no pitch: 10 print", "pinprint-24pin.ppd", twoLines, "cpi=17", "\x1bP",
-         "\x1bM", "WARNING: cpi=17: choose 10, 12 or 15; the option is left out\n"},
+        {"cpi 17 is no pitch: 10 print", "pinprint-24pin.ppd", twoLines, "cpi=17", "\x1bP", "\x1bM",
+         "WARNING: cpi=17: choose 10, 12 or 15; the option is left out\n"},
         {"lpi 8 on a 9-pin printer", "pinprint-9pin.ppd", twoLines, "lpi=8", "one\r\x1bJ\x1b",
          "\x1bJ\x24", "INFO:"},
         // 22.5 units a line: the first 23, the fraction carried.
@@ -64,7 +64,10 @@ TEST(TextFilter, HonoursTheTextOptionsThePrinterCanDo) {
         {"page-top an inch", "pinprint-24pin.ppd", twoLines, "page-top=72",
          "\x1bJ\xb4one\r\x1bJ\x1etwo", "", "INFO:"},
         {"page-bottom an inch", "pinprint-24pin.ppd", fourLines,
-         "media=Label3.5x1.5in page-bottom=72", "three\r\x1bJ\xd2" "four", "", "INFO:"},
+         "media=Label3.5x1.5in page-bottom=72",
+         "three\r\x1bJ\xd2"
+         "four",
+         "", "INFO:"},
         {"a PageSize the PPD lacks", "pinprint-24pin.ppd", twoLines, "PageSize=Tabloid",
          "two\r\x1bJ\xff", "", "WARNING: PageSize=Tabloid: the PPD has no such paper"},
         {"page-left half an inch", "pinprint-24pin.ppd", twoLines, "page-left=36", "\x1bP\x1bl\x05",
@@ -110,8 +113,9 @@ TEST(TextFilter, NumbersOutsideTheirRangeAreLeftOutWithAWarning) {
         {"lpi=-inf", "WARNING: lpi=-inf: give a whole number from 1 to 216"},
         {"lpi=217", "WARNING: lpi=217: give a whole number from 1 to 216"},
         {"lpi=216", "WARNING: lpi 216: the paper feeds in 1/180 in"},
-        {"page-left=nan", "WARNING: page-left=nan: expected a length such as 11in, 297mm, 70mm "
-                          "or 36pt; the option is left out\n"},
+        {"page-left=nan",
+         "WARNING: page-left=nan: expected a length such as 11in, 297mm, 70mm "
+         "or 36pt; the option is left out\n"},
         {"page-right=inf", "WARNING: page-right=inf: expected a length"},
         {"page-top=7200.001", "WARNING: page-top=7200.001: the length must be at most 100in"},
     };

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "host/job/paper_feed.hpp"
 #include "host/job/page_length.hpp"
+#include "host/job/paper_feed.hpp"
 #include "host/print/placement.hpp"
 
 namespace {
@@ -235,13 +235,12 @@ TEST(PageLength, DotsBecomeALengthOnTheirGrid) {
         std::uint64_t nanometres;  // 0: refused
     } cases[] = {{1'980'000, 180, 11 * host::kNanometresPerInch},
                  {792'000, 72, 11 * host::kNanometresPerInch},
-                 {1'000, 180, 141'111},           // 141,111.1
+                 {1'000, 180, 141'111},  // 141,111.1
                  {18'000'000, 180, 100 * host::kNanometresPerInch},
-                 {18'000'001, 180, 0},           // just over 100 in
-                 {1'000, 0, 0}};                 // a grid without dots
+                 {18'000'001, 180, 0},  // just over 100 in
+                 {1'000, 0, 0}};        // a grid without dots
     for (const auto& c : cases) {
-        const auto length =
-            host::onGrid({0, c.dotThousandths, true}, c.dotsPerInch, &error);
+        const auto length = host::onGrid({0, c.dotThousandths, true}, c.dotsPerInch, &error);
         if (c.nanometres == 0) {
             EXPECT_FALSE(length) << c.dotThousandths;
         } else {
