@@ -56,6 +56,26 @@ std::optional<preview::ProfileGrid> chooseGrid(const PreviewOptions& options,
     return grid;
 }
 
+// --page-length, as print and text take it (at most 100 in, dots of the grid too), within
+// what a picture holds; false after reporting a length that is not.
+bool cutPages(const std::string& text, preview::RenderOptions* render) {
+    std::string error;
+    const auto length = host::parsePageLength(text, &error);
+    if (!length || !host::onGrid(*length, render->grid.verticalDpi, &error)) {
+        report(error);
+        return false;
+    }
+    const auto nanometres = static_cast<std::int64_t>(length->nanometres);
+    const auto dots = static_cast<std::int64_t>(length->dotThousandths);
+    render->pageLength = preview::pageLengthUnits(nanometres, dots, render->grid, &error);
+    if (!render->pageLength) {
+        report(host::lengthMessage("--page-length", text, error));
+        return false;
+    }
+    render->pageLengthNanometres = nanometres;
+    return true;
+}
+
 int runPreview(const PreviewOptions& options) {
     if (options.output.empty() && !options.stats) {
         report("--output is required");
@@ -70,22 +90,8 @@ int runPreview(const PreviewOptions& options) {
     request.render.grid = grid->grid;
     request.render.widthTable = grid->widthTable;
     request.render.strictRelativeFeed = options.strictEscP2;
-    if (!options.pageLength.empty()) {
-        std::string error;
-        const auto length = host::parsePageLength(options.pageLength, &error);
-        // At most 100 in whatever the form, as print and text take it.
-        if (!length || !host::onGrid(*length, grid->grid.verticalDpi, &error)) {
-            report(error);
-            return kExitBadInput;
-        }
-        const auto nanometres = static_cast<std::int64_t>(length->nanometres);
-        const auto dots = static_cast<std::int64_t>(length->dotThousandths);
-        request.render.pageLength = preview::pageLengthUnits(nanometres, dots, grid->grid, &error);
-        if (!request.render.pageLength) {
-            report(host::lengthMessage("--page-length", options.pageLength, error));
-            return kExitBadInput;
-        }
-        request.render.pageLengthNanometres = nanometres;
+    if (!options.pageLength.empty() && !cutPages(options.pageLength, &request.render)) {
+        return kExitBadInput;
     }
     const std::pair<const char*, preview::Plane> planes[] = {{"yellow", preview::Plane::Yellow},
                                                              {"magenta", preview::Plane::Magenta},

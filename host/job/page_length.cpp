@@ -1,6 +1,8 @@
 #include "host/job/page_length.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace host {
 
@@ -30,64 +32,76 @@ std::string thousandthsText(std::uint64_t thousandths) {
     return text;
 }
 
+// The number `text` starts with, in thousandths (past kMostThousandths, some number past it),
+// and where it ends. Nothing for text that starts with no digit (`reason` left empty) or a
+// number of more than three decimals.
+struct Number {
+    std::uint64_t thousandths = 0;
+    std::size_t end = 0;
+};
+std::optional<Number> readNumber(const std::string& text, std::string* reason) {
+    reason->clear();
+    Number number;
+    int digits = 0;
+    int decimals = -1;  // -1 until the decimal point
+    for (; number.end < text.size(); ++number.end) {
+        const char c = text[number.end];
+        if (c == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (!std::isdigit(static_cast<unsigned char>(c))) break;
+        if (decimals == 3) {
+            *reason = "give the length as a number with at most three decimals";
+            return std::nullopt;
+        }
+        // Past the bound the number only needs to stay past it (and within 64 bits).
+        if (number.thousandths <= kMostThousandths) {
+            number.thousandths = number.thousandths * 10 + static_cast<unsigned>(c - '0');
+        }
+        ++digits;
+        if (decimals >= 0) ++decimals;
+    }
+    if (digits == 0) return std::nullopt;
+    for (int d = decimals < 0 ? 0 : decimals; d < 3; ++d) number.thousandths *= 10;
+    return number;
+}
+
 }  // namespace
 
 std::optional<Length> parseLength(const std::string& text, LengthForms forms, std::string* reason) {
-    std::size_t at = 0;
-    std::uint64_t thousandths = 0;
-    int decimals = -1;  // -1 until the decimal point
-    while (at < text.size() &&
-           (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == '.')) {
-        if (text[at] == '.') {
-            if (decimals >= 0) break;
-            decimals = 0;
-        } else {
-            if (decimals == 3 || thousandths > kMostThousandths) {
-                *reason = "give the length as a number with at most three decimals";
-                return std::nullopt;
-            }
-            thousandths = thousandths * 10 + static_cast<unsigned>(text[at] - '0');
-            if (decimals >= 0) ++decimals;
-        }
-        ++at;
-    }
-    for (int d = decimals < 0 ? 0 : decimals; d < 3; ++d) thousandths *= 10;
-    const char* tooLong = forms.aboveZero ? "the length must be above 0 and at most 100in"
-                                          : "the length must be at most 100in";
-    const std::string unit = text.substr(at);
     const char* expected = forms.dots ? "expected a length such as 11in, 297mm, 70mm or 1980 (dots)"
                                       : "expected a length such as 11in, 297mm, 70mm or 36pt";
-    if (at == 0) {
-        *reason = expected;
+    const char* tooLong = forms.aboveZero ? "the length must be above 0 and at most 100in"
+                                          : "the length must be at most 100in";
+    const auto number = readNumber(text, reason);
+    if (!number) {
+        if (reason->empty()) *reason = expected;
         return std::nullopt;
     }
-    if (thousandths > kMostThousandths) {
+    if (number->thousandths > kMostThousandths) {
         *reason = tooLong;
         return std::nullopt;
     }
+    const std::string unit = text.substr(number->end);
     Length length;
-    if (unit.empty() && (forms.dots || (!forms.aboveZero && thousandths == 0))) {
+    if (unit.empty() && (forms.dots || (!forms.aboveZero && number->thousandths == 0))) {
         // Dots; or a bare 0, which needs no unit.
         length.inDots = forms.dots;
-        length.dotThousandths = length.inDots ? thousandths : 0;
+        length.dotThousandths = length.inDots ? number->thousandths : 0;
     } else {
-        const Unit* found = nullptr;
-        for (const Unit& u : kUnits) {
-            if (unit == u.name) found = &u;
-        }
-        if (found == nullptr) {
+        const Unit* found = std::find_if(std::begin(kUnits), std::end(kUnits),
+                                         [&](const Unit& u) { return unit == u.name; });
+        if (found == std::end(kUnits)) {
             *reason = expected;
             return std::nullopt;
         }
         // To the nearest nanometre.
         const std::uint64_t per = 1000 * found->per;
-        length.nanometres = (thousandths * found->nanometres + per / 2) / per;
-        if (length.nanometres > kMostPageLengthNanometres) {
-            *reason = tooLong;
-            return std::nullopt;
-        }
+        length.nanometres = (number->thousandths * found->nanometres + per / 2) / per;
     }
-    if (forms.aboveZero && length.nanometres == 0 && length.dotThousandths == 0) {
+    if (length.nanometres > kMostPageLengthNanometres ||
+        (forms.aboveZero && length.nanometres == 0 && length.dotThousandths == 0)) {
         *reason = tooLong;
         return std::nullopt;
     }

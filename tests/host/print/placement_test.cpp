@@ -198,6 +198,9 @@ TEST(PageLength, ParsedWithUnitsOrInDots) {
         // Once thousandths times nanometres an inch wrapped around 64 bits: 13 um.
         {"726249766.682in", kRefused},
         {"1000000.001", kRefused},
+        {"99999999999999999999999in", kRefused},
+        {".", kRefused},
+        {".5in", 12'700'000},
         {"0mm", kRefused},
         {"0", kRefused},
         {"in", kRefused},
@@ -225,6 +228,10 @@ TEST(PageLength, ParsedWithUnitsOrInDots) {
     EXPECT_EQ(host::parseLength("0", {}, &reason)->nanometres, 0u);
     EXPECT_FALSE(host::parseLength("36", {}, &reason));
     EXPECT_EQ(reason, "expected a length such as 11in, 297mm, 70mm or 36pt");
+    EXPECT_FALSE(host::parseLength("99999999999in", {}, &reason));
+    EXPECT_EQ(reason, "the length must be at most 100in");
+    EXPECT_FALSE(host::parseLength("1.0001in", {}, &reason));
+    EXPECT_EQ(reason, "give the length as a number with at most three decimals");
 }
 
 TEST(PageLength, DotsBecomeALengthOnTheirGrid) {

@@ -35,7 +35,7 @@ TEST(PrintOption, NumbersAreTakenUpToTheirBoundsAndNoFurther) {
         {PrintOption::lpi, {"1", "216"}, {"0", "217", "8.5"}},
         {PrintOption::cpi, {"10", "12", "15"}, {"11", "9", "16", "12.0"}},
         {PrintOption::pageLength, {"11in", "1980", "0.001"}, {"0", "0mm", "101in"}},
-        {PrintOption::marginTop, {"0", "36pt", "100in"}, {"36", "-1pt", "100.001in"}},
+        {PrintOption::marginTop, {"0", "36pt", "100in"}, {"36", "-1pt", "100.001in", "."}},
         {PrintOption::pages, {"1-3,7", "4-"}, {"0", "3-2", "1;2"}},
     };
     for (const auto& c : cases) {
