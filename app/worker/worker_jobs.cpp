@@ -37,8 +37,12 @@ bool readWorkerOptions(int argc, char* const argv[], host::PrintOptions* options
         const std::string flag = argv[i];
         const auto* known = std::find_if(std::begin(kFlags), std::end(kFlags),
                                          [&](const auto& entry) { return flag == entry.flag; });
-        if (known == std::end(kFlags) || i + 1 >= argc) {
+        if (known == std::end(kFlags)) {
             *error = flag + ": no such option of the worker";
+            return false;
+        }
+        if (i + 1 >= argc) {
+            *error = flag + ": the option needs a value";
             return false;
         }
         std::string reason;

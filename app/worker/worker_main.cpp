@@ -32,7 +32,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc < 4 || argc % 2 != 0 || std::string(argv[2]) != "--profile") return usage();
+    if (argc < 4 || std::string(argv[2]) != "--profile") return usage();
     const std::string mode = argv[1];
     if (mode != "raster" && mode != "text" && mode != "print") return usage();
     if (mode == "raster" && argc > 4) return usage();  // the raster records say it all

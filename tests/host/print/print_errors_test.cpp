@@ -102,6 +102,9 @@ TEST(PrintErrors, EveryBadInputIsOneLineAndTheOutputStaysAsItWas) {
         {"good.pbm --scale 0.009", "--scale 0.009: give dots a picture pixel from 0.01 to 100"},
         {"good.pbm --dpi 0", "--dpi 0: give dots per inch from 1 to 100000, or file"},
         {"- - < good.pbm", "FILE: - (standard input) can be given only once"},
+        {"--copies 2 - < good.pbm",
+         "copies 2: - (standard input) can be read only once; give a file"},
+        {"good.pbm --copies 10000", "--copies 10000: give a whole number from 1 to 9999"},
     };
     for (const auto& c : cases) {
         writeFile(dir + "/out.prn", "keep me");

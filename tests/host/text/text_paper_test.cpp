@@ -127,6 +127,28 @@ TEST(TextPaper, PagesOfAGivenLengthEndExactlyWithTheirMargins) {
         << "no form length";
 }
 
+// A length in dots is on the profile's vertical grid: 1980 dots at 180 an inch, 792 at 72,
+// are 11 in, and a fraction of a dot is as exact as a fraction of an inch.
+TEST(TextPaper, APageLengthInDotsIsOnTheProfilesGrid) {
+    const std::string dir = scratchDirectory("text-page-dots");
+    writeFile(dir + "/130.txt", numberedLines(130));
+    const struct {
+        const char* profile;
+        const char* dots;
+        const char* length;
+    } cases[] = {
+        {"lq-180", "1980", "11in"}, {"fx-120", "792", "11in"}, {"lq-180", "1980.9", "11.005in"}};
+    for (const auto& c : cases) {
+        const std::string text = "text " + dir + "/130.txt --profile " + c.profile;
+        const auto inDots = runPinprint(text + " --page-length " + c.dots + " -o -");
+        const auto inUnits = runPinprint(text + " --page-length " + c.length + " -o -");
+        ASSERT_EQ(inDots.exitCode, 0) << inDots.err;
+        ASSERT_EQ(inUnits.exitCode, 0) << inUnits.err;
+        EXPECT_EQ(inDots.out, inUnits.out) << c.profile << " " << c.dots;
+        EXPECT_EQ(readBack(inDots.out).formFeeds, 0) << c.profile;
+    }
+}
+
 TEST(TextPaper, OptionsThatCannotBeMetAreOneLineOrAWarning) {
     const std::string dir = scratchDirectory("text-paper-errors");
     writeFile(dir + "/in.txt", "text\n");
