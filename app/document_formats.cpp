@@ -11,7 +11,6 @@
 #include "app/document_kind.hpp"
 #include "app/worker_protocol.hpp"
 #include "app/worker_run.hpp"
-#include "host/print/print_option.hpp"
 
 namespace app {
 
@@ -38,13 +37,9 @@ std::vector<std::string> workerArguments(pappl_job_t* job, bool text) {
                          {"--pages", std::to_string(first) + "-" + std::to_string(last)});
     }
     // print-scaling sizes a page to the paper as pinprint print's --scaling does (auto-fit is
-    // its auto); a keyword it does not take is left out, as the CUPS filters leave it.
+    // its auto); PAPPL has checked the keyword against the five IPP knows.
     if (ipp_attribute_t* scaling = papplJobGetAttribute(job, "print-scaling")) {
-        host::PrintOptions taken;
-        std::string reason;
-        if (const char* keyword = ippGetString(scaling, 0, nullptr);
-            keyword != nullptr &&
-            host::setPrintOption(taken, host::PrintOption::scaling, keyword, &reason)) {
+        if (const char* keyword = ippGetString(scaling, 0, nullptr)) {
             arguments.insert(arguments.end(), {"--scaling", keyword});
         }
     }

@@ -24,12 +24,9 @@ namespace {
 // The longest paper and widest printable width taken from a PPD: 100 in.
 constexpr double kMostPaperPoints = 72.0 * 100;
 
-// CUPS's margins are points; a bare yes/no option without a value is yes.
+// CUPS's margins are points (a bare yes/no option reaches a filter as "true").
 std::string inPoints(const std::string& value) {
     return value + "pt";
-}
-std::string yesWhenBare(const std::string& value) {
-    return value.empty() ? "true" : value;
 }
 
 // The pitch, spacing, margins and wrapping the job asks for, as CUPS's text filter names them.
@@ -41,7 +38,7 @@ void readTextOptions(const filter::FilterArguments& arguments, host::PrintOption
     filter::setPrintOption(arguments, "page-right", PrintOption::marginRight, options, inPoints);
     filter::setPrintOption(arguments, "page-top", PrintOption::marginTop, options, inPoints);
     filter::setPrintOption(arguments, "page-bottom", PrintOption::marginBottom, options, inPoints);
-    filter::setPrintOption(arguments, "wrap", PrintOption::wrap, options, yesWhenBare);
+    filter::setPrintOption(arguments, "wrap", PrintOption::wrap, options);
     options->copies = arguments.copies;
     std::string charsetWarning;
     const auto option = arguments.options.find("charset");
@@ -82,8 +79,7 @@ void choosePaper(const filter::FilterArguments& arguments, const host::PpdProfil
 void chooseFont(const filter::FilterArguments& arguments, const host::Profile& profile,
                 host::PrintOptions* options) {
     host::PrintOptions pretty;
-    filter::setPrintOption(arguments, "prettyprint", host::PrintOption::justify, &pretty,
-                           yesWhenBare);
+    filter::setPrintOption(arguments, "prettyprint", host::PrintOption::justify, &pretty);
     host::TextPageOptions& page = options->text.page;
     if (pretty.text.justify && page.charactersPerInch == 0 && !profile.text.widthTable.empty()) {
         options->text.justify = true;

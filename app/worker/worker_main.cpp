@@ -1,7 +1,7 @@
 // pinprint-app-worker MODE --profile NAME [--pages RANGES] [--copies N] [--render R]
 // [--scaling S]: one printer application job in a process of its own. MODE is "raster"
 // (raster records on standard input, app/worker_protocol.hpp), "text" (UTF-8 text on standard
-// input, --copies applies) or "print" (a picture or PDF document, the spooled file itself as
+// input; --copies alone applies) or "print" (a picture or PDF document, the spooled file itself as
 // standard input, printed as `pinprint print` prints it; --pages, --copies, --render and
 // --scaling apply), each option's value as `pinprint print` takes it.
 // The printer stream goes to standard output, which is made non-blocking: a printer that
@@ -35,7 +35,12 @@ int main(int argc, char* argv[]) {
     if (argc < 4 || std::string(argv[2]) != "--profile") return usage();
     const std::string mode = argv[1];
     if (mode != "raster" && mode != "text" && mode != "print") return usage();
-    if (mode == "raster" && argc > 4) return usage();  // the raster records say it all
+    // The raster records say all a raster job needs; a text job takes only its copies.
+    for (int i = 4; i < argc; i += 2) {
+        if (mode == "raster" || (mode == "text" && std::string(argv[i]) != "--copies")) {
+            return usage();
+        }
+    }
     host::PrintOptions options;
     if (std::string error; !app::readWorkerOptions(argc - 4, argv + 4, &options, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -77,7 +77,8 @@ TEST(AppDocuments, EveryFormatPrintsAsThePinprintCommandPrintsIt) {
         {"text-plain", dir + "/letter.txt", "", "", "text " + quoted(letter)},
         {"text-octet", dir + "/letter.txt", "application/octet-stream", "",
          "text " + quoted(letter)},
-        {"text-copies", dir + "/letter.txt", "", "ATTR integer copies 2",
+        // Draft quality (3) is for a PDF's text: a text prints in the printer's fonts anyway.
+        {"text-copies", dir + "/letter.txt", "", "ATTR integer copies 2\nATTR enum print-quality 3",
          "text --copies 2 " + quoted(letter)},
         {"png", dir + "/picture.png", "", "", "print " + quoted(dir + "/picture.png")},
         {"png-octet", dir + "/picture.png", "application/octet-stream", "",

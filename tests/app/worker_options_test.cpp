@@ -33,7 +33,7 @@ TEST(WorkerOptions, CheckedAsPrintChecksThemAndAppliedAsPrintAppliesThem) {
         {"print --profile lq-180 --pages 3-2",
          "--pages 3-2: a range ends before it starts or has no valid end"},
         {"print --profile lq-180 --dpi 72", "--dpi: no such option of the worker"},
-        {"text --profile lq-180 --copies", "--copies: the option needs a value"},
+        {"print --profile lq-180 --copies", "--copies: the option needs a value"},
     };
     for (const auto& c : refused) {
         const auto run = runShell(quoted(worker) + " " + c.arguments + " < " + quoted(picture));
@@ -41,20 +41,22 @@ TEST(WorkerOptions, CheckedAsPrintChecksThemAndAppliedAsPrintAppliesThem) {
         EXPECT_EQ(run.err, c.error + "\n") << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
     }
-    // The raster records say all a raster job needs.
-    const auto raster =
-        runShell(quoted(worker) + " raster --profile lq-180 --copies 2 < /dev/null");
-    EXPECT_EQ(raster.exitCode, app::kWorkerBadInput);
-    EXPECT_NE(raster.err.find("usage: pinprint-app-worker"), std::string::npos) << raster.err;
+    // The raster records say all a raster job needs; a text job takes its copies alone.
+    for (const char* arguments :
+         {"raster --profile lq-180 --copies 2", "text --profile lq-180 --render mixed"}) {
+        const auto run = runShell(quoted(worker) + " " + arguments + " < /dev/null");
+        EXPECT_EQ(run.exitCode, app::kWorkerBadInput) << arguments;
+        EXPECT_NE(run.err.find("usage: pinprint-app-worker"), std::string::npos) << run.err;
+    }
 
-    // IPP's auto-fit is auto; three copies of the picture, as pinprint print makes them.
+    // IPP's auto-fit is auto; three copies of the picture, as pinprint print prints the
+    // picture given three times.
     const auto printed = runShell(quoted(worker) + " print --profile lq-180 --scaling auto-fit " +
                                   "--copies 3 < " + quoted(picture));
     ASSERT_EQ(printed.exitCode, app::kWorkerDone) << printed.err;
     const std::string expected = dir + "/expected.prn";
-    ASSERT_EQ(runPinprint("print --copies 3 --profile lq-180 " + quoted(picture) + " -o " +
-                          quoted(expected))
-                  .exitCode,
+    const std::string thrice = quoted(picture) + " " + quoted(picture) + " " + quoted(picture);
+    ASSERT_EQ(runPinprint("print --profile lq-180 " + thrice + " -o " + quoted(expected)).exitCode,
               0);
     EXPECT_EQ(printed.out, readFile(expected));
 }

@@ -107,14 +107,17 @@ TEST(Pages, PageLengthsInUnitsOfTheGrid) {
         EXPECT_EQ(preview::pageLengthUnits(c.nanometres, c.dotThousandths, grid, &error), c.units)
             << c.nanometres << " " << c.dotThousandths << error;
     }
-    // Less than a dot, and more rows than a picture holds (262,144 at 3600 dpi are 72.8 in).
+    // Less than a dot; more rows than a picture holds (262,144 at 3600 dpi are 72.8 in); more
+    // dots (2^28 in 8 in at 3600 dpi are 2.6 in).
+    const preview::Grid tall{60, 3600, 24};
     const preview::Grid fine{3600, 3600, 24};
     const struct {
         std::int64_t nanometres;
         const preview::Grid& grid;
         const char* error;
     } bad[] = {{100'000, grid, "the page length is shorter than a dot"},
-               {1'850'000'000, fine, "the page length is longer than a picture may be"}};
+               {1'850'000'000, tall, "the page length is longer than a picture may be"},
+               {68'000'000, fine, "the page length is longer than a picture may be"}};
     for (const auto& c : bad) {
         std::string error;
         EXPECT_FALSE(preview::pageLengthUnits(c.nanometres, 0, c.grid, &error)) << c.nanometres;

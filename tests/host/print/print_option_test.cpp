@@ -42,11 +42,11 @@ TEST(PrintOption, NumbersAreTakenUpToTheirBoundsAndNoFurther) {
         for (const std::string& value : c.taken) EXPECT_TRUE(set(c.option, value)) << value;
         for (const std::string& value : c.refused) EXPECT_FALSE(set(c.option, value)) << value;
     }
-    EXPECT_EQ(set(PrintOption::copies, "9999")->copies, 9999);
-    EXPECT_EQ(set(PrintOption::lpi, "216")->text.page.linesPerInch, 216);
-    EXPECT_EQ(set(PrintOption::marginTop, "36pt")->text.page.topMarginPoints, 36u);
-    EXPECT_EQ(set(PrintOption::marginTop, "0.5in")->text.page.topMarginPoints, 36u);
-    EXPECT_EQ(set(PrintOption::gamma, "0.1")->gamma, 0.1);
+    EXPECT_EQ(set(PrintOption::copies, "9999").value().copies, 9999);
+    EXPECT_EQ(set(PrintOption::lpi, "216").value().text.page.linesPerInch, 216);
+    EXPECT_EQ(set(PrintOption::marginTop, "36pt").value().text.page.topMarginPoints, 36u);
+    EXPECT_EQ(set(PrintOption::marginTop, "0.5in").value().text.page.topMarginPoints, 36u);
+    EXPECT_EQ(set(PrintOption::gamma, "0.1").value().gamma, 0.1);
 }
 
 TEST(PrintOption, KeywordsAndWhatTheySet) {
@@ -54,15 +54,16 @@ TEST(PrintOption, KeywordsAndWhatTheySet) {
     ASSERT_TRUE(fit);
     EXPECT_EQ(fit->placement.scaling, host::Scaling::fit);
     // IPP's auto-fit is auto, in every front end.
-    EXPECT_EQ(set(PrintOption::scaling, "auto-fit")->placement.scaling, host::Scaling::automatic);
+    EXPECT_EQ(set(PrintOption::scaling, "auto-fit").value().placement.scaling,
+              host::Scaling::automatic);
     EXPECT_FALSE(set(PrintOption::scaling, "Fit"));
-    EXPECT_EQ(set(PrintOption::render, "mixed")->render, host::Render::mixed);
+    EXPECT_EQ(set(PrintOption::render, "mixed").value().render, host::Render::mixed);
     EXPECT_FALSE(set(PrintOption::render, "Mixed")) << "the CUPS filter lowers the PPD's case";
-    EXPECT_EQ(set(PrintOption::dither, "ordered")->dither, image::DitherMethod::ordered);
-    EXPECT_EQ(set(PrintOption::encoding, "IBM850")->text.charset, host::TextCharset::cp850);
+    EXPECT_EQ(set(PrintOption::dither, "ordered").value().dither, image::DitherMethod::ordered);
+    EXPECT_EQ(set(PrintOption::encoding, "IBM850").value().text.charset, host::TextCharset::cp850);
     EXPECT_FALSE(set(PrintOption::encoding, "koi8-r"));
     // A picture's own size, from the file or at a given density; a scale instead.
-    EXPECT_EQ(set(PrintOption::dpi, "file")->placement.sizing,
+    EXPECT_EQ(set(PrintOption::dpi, "file").value().placement.sizing,
               host::PlacementOptions::Sizing::ownSize);
     const auto dpi = set(PrintOption::dpi, "150");
     EXPECT_EQ(dpi->placement.sizing, host::PlacementOptions::Sizing::ownSize);
@@ -71,10 +72,10 @@ TEST(PrintOption, KeywordsAndWhatTheySet) {
     EXPECT_EQ(scale->placement.sizing, host::PlacementOptions::Sizing::scaled);
     EXPECT_EQ(scale->placement.scale, 2);
     for (const char* yes : {"true", "yes", "on"}) {
-        EXPECT_TRUE(set(PrintOption::justify, yes)->text.justify) << yes;
+        EXPECT_TRUE(set(PrintOption::justify, yes).value().text.justify) << yes;
     }
     for (const char* no : {"false", "no", "off"}) {
-        EXPECT_FALSE(set(PrintOption::wrap, no)->text.wrap) << no;
+        EXPECT_FALSE(set(PrintOption::wrap, no).value().text.wrap) << no;
     }
     EXPECT_FALSE(set(PrintOption::fixedPitch, "maybe"));
     EXPECT_FALSE(set(PrintOption::fixedPitch, ""));
