@@ -2,13 +2,10 @@
 
 #include <cups/cups.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "host/runtime/message_line.hpp"
-#include "host/runtime/number_range.hpp"
 
 namespace filter {
 
@@ -23,13 +20,13 @@ std::optional<FilterArguments> parseFilterArguments(int argc, char** argv) {
     arguments.jobId = argv[1];
     arguments.user = argv[2];
     arguments.title = argv[3];
-    const auto copies = host::wholeNumberInRange(argv[4], 1, kMostCopies);
-    if (!copies) {
-        logLine("ERROR", std::string("copies ") + argv[4] + ": give a whole number from 1 to " +
-                             std::to_string(kMostCopies));
+    host::PrintOptions copies;
+    if (std::string reason;
+        !host::setPrintOption(copies, host::PrintOption::copies, argv[4], &reason)) {
+        logLine("ERROR", host::printOptionMessage("copies", argv[4], reason));
         return std::nullopt;
     }
-    arguments.copies = static_cast<int>(*copies);
+    arguments.copies = copies.copies;
     cups_option_t* options = nullptr;
     const int count = cupsParseOptions(argv[5], 0, &options);
     for (int index = 0; index < count; ++index) {

@@ -20,7 +20,7 @@ struct FilterArguments {
     std::string jobId;
     std::string user;
     std::string title;
-    int copies = 1;
+    int copies = 1;  // 1 to host::kMostCopies, CUPS's own default MaxCopies
     std::map<std::string, std::string> options;  // name=value, as cupsParseOptions reads them
     std::string file = "-";                      // "-": standard input
     std::string ppd;                             // $PPD, or empty
@@ -31,9 +31,6 @@ std::optional<FilterArguments> parseFilterArguments(int argc, char** argv);
 
 // "LEVEL: MESSAGE" on standard error, one line (MESSAGE's control bytes escaped).
 void logLine(const char* level, const std::string& message);
-
-// The most copies a filter makes itself (CUPS's own default MaxCopies).
-constexpr long long kMostCopies = host::kMostCopies;
 
 // Sets `option` from the job's option `name` when the job gives it, its value first put in
 // the print option's form by `spelled` (points as "36pt", say); a value the option does not
