@@ -24,7 +24,7 @@ namespace {
 // The longest paper and widest printable width taken from a PPD: 100 in.
 constexpr double kMostPaperPoints = 72.0 * 100;
 
-// CUPS's margins are points (a bare yes/no option reaches a filter as "true").
+// CUPS's margins are points.
 std::string inPoints(const std::string& value) {
     return value + "pt";
 }
