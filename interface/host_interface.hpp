@@ -54,7 +54,11 @@ constexpr std::size_t endStripEarly = 20;
 }  // namespace slot
 
 // The thirteen slots driverInit installs.
-constexpr std::size_t kInstalledSlots[] = {0, 1, 2, 5, 11, 12, 13, 14, 15, 16, 17, 18, 20};
+constexpr std::size_t kInstalledSlots[] = {
+    slot::measureText, slot::flushLine,  slot::moveRight,     slot::openDevice,    slot::printStrip,
+    slot::allocBands,  slot::clearBands, slot::closeDevice,   slot::beginGraphics, slot::rowBytes,
+    slot::pinCount,    slot::stripIndex, slot::endStripEarly,
+};
 // The installed slots that hold the address of a module variable rather than an operation.
 constexpr bool isVariableSlot(std::size_t index) {
     return index == slot::rowBytes || index == slot::pinCount || index == slot::stripIndex;
