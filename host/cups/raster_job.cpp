@@ -19,53 +19,58 @@ JobOutcome badPage(int page, const std::string& message, int pagesSent) {
     return outcome;
 }
 
-}  // namespace
+// The job's many small sends gathered into large writes while it lasts: each page is passed
+// on whole before it is reported done, and so is what went out before a fault.
+class GatheredOutput {
+  public:
+    GatheredOutput(Host& host, std::size_t capacity, const RetryPolicy& retry)
+        : host_(host),
+          output_(*host.sink()),
+          buffered_(output_, capacity),
+          // The flush writes to the output itself, so that is the sink whose failures it
+          // watches.
+          flushing_(output_, retry) {
+        host_.setSink(&buffered_);
+    }
+    ~GatheredOutput() { host_.setSink(&output_); }
+    GatheredOutput(const GatheredOutput&) = delete;
+    GatheredOutput& operator=(const GatheredOutput&) = delete;
 
-JobOutcome printRasterPages(JobContext& context, RasterSource& reader, const RasterFormat& first,
-                            const PageJobOptions& options, const RasterJobReports& reports,
-                            std::size_t outputBuffer) {
-    const Profile& profile = context.profile;
-    // The job's many small sends go out in large writes; each page is passed on whole
-    // before it is reported done, and so is what went out before a fault.
-    Sink* const output = context.host.sink();
-    BufferedSink buffered(*output, outputBuffer);
-    context.host.setSink(&buffered);
-    struct Restorer {
-        Host& host;
-        Sink* sink;
-        ~Restorer() { host.setSink(sink); }
-    } restorer{context.host, output};
-    // The flush writes to the output itself, so that is the sink whose failures it watches.
-    Retrier flushing(*output, options.retry);
-    auto flushed = [&](JobOutcome outcome) {
+    // Passes on what is gathered; a job that was done and whose printer then failed gave up.
+    JobOutcome flushed(JobOutcome outcome) {
         if (outcome.kind == JobOutcome::Kind::gaveUp) return outcome;  // the printer is gone
         std::string why;
-        if (!flushing.untilSent([&] { return buffered.flush(); }, &why) &&
+        if (!flushing_.untilSent([&] { return buffered_.flush(); }, &why) &&
             outcome.kind == JobOutcome::Kind::done) {
             outcome.kind = JobOutcome::Kind::gaveUp;
             outcome.message = why;
         }
         return outcome;
-    };
+    }
 
-    PageJob job(context.host, profile, options);
-    RasterCanvas canvas(context.host, profile);
-    RasterFormat format = first;
+  private:
+    Host& host_;
+    Sink& output_;
+    BufferedSink buffered_;
+    Retrier flushing_;
+};
+
+// What the pages of one job share: the page job, the canvas, and whether cropping was told.
+struct RasterPagePrinter {
+    JobContext& context;
+    RasterSource& reader;
+    const RasterJobReports& reports;
+    PageJob job;
+    RasterCanvas canvas;
     bool croppingReported = false;
-    JobOutcome outcome;
-    for (;;) {
-        const int page = reader.pageNumber();
+
+    // Prints page `page`, whose header is `format`; `pagesSent` counts the pages before it.
+    JobOutcome print(int page, const RasterFormat& format, int pagesSent) {
+        const Profile& profile = context.profile;
         std::string error;
-        if (!rasterFitsProfile(format, profile, &error)) {
-            return flushed(badPage(page, error, outcome.pagesSent));
-        }
+        if (!rasterFitsProfile(format, profile, &error)) return badPage(page, error, pagesSent);
         const std::uint32_t width = std::min<std::uint32_t>(format.width, profile.width);
-        if (width < format.width && !croppingReported && reports.info) {
-            reports.info("page " + std::to_string(page) + " is " + std::to_string(format.width) +
-                         " dots wide; " + profile.stem + " prints " + std::to_string(width) +
-                         ", and pages are cropped to that on the right");
-            croppingReported = true;
-        }
+        if (width < format.width) reportCropping(page, format.width, width);
         RasterRows rows(reader, format, width, profile.planes == 4);
         // Every pass feeds `pins` rows, so a page of rows that are no whole number of passes
         // would end with the paper past its bottom edge, and the form feed would then run to
@@ -73,8 +78,8 @@ JobOutcome printRasterPages(JobContext& context, RasterSource& reader, const Ras
         // PPDs keep them out of the imageable area); a dot among them is warned of.
         const std::uint32_t tail = format.height >= profile.pins ? format.height % profile.pins : 0;
         RasterPage drawn(canvas, rows, static_cast<std::uint16_t>(width), format.height - tail);
-        outcome = job.print(drawn);
-        if (outcome.kind != JobOutcome::Kind::done) return flushed(outcome);
+        JobOutcome outcome = job.print(drawn);
+        if (outcome.kind != JobOutcome::Kind::done) return outcome;
         if (!outcome.stopped && rows.skipRows(tail) && reports.warning) {
             reports.warning("page " + std::to_string(page) + ": rows " +
                             std::to_string(format.height - tail + 1) + " to " +
@@ -84,12 +89,38 @@ JobOutcome printRasterPages(JobContext& context, RasterSource& reader, const Ras
         }
         if (rows.truncated()) {
             const std::string why = reader.cutShort(rows.rowsRead(), format.height);
-            if (!why.empty()) return flushed(badPage(page, why, outcome.pagesSent));
+            if (!why.empty()) return badPage(page, why, outcome.pagesSent);
         }
-        outcome = flushed(outcome);
+        return outcome;
+    }
+
+    void reportCropping(int page, std::uint32_t rasterWidth, std::uint32_t printedWidth) {
+        if (croppingReported || !reports.info) return;
+        reports.info("page " + std::to_string(page) + " is " + std::to_string(rasterWidth) +
+                     " dots wide; " + context.profile.stem + " prints " +
+                     std::to_string(printedWidth) + ", and pages are cropped to that on the right");
+        croppingReported = true;
+    }
+};
+
+}  // namespace
+
+JobOutcome printRasterPages(JobContext& context, RasterSource& reader, const RasterFormat& first,
+                            const PageJobOptions& options, const RasterJobReports& reports,
+                            std::size_t outputBuffer) {
+    GatheredOutput output(context.host, outputBuffer, options.retry);
+    RasterPagePrinter pages{context, reader, reports,
+                            PageJob(context.host, context.profile, options),
+                            RasterCanvas(context.host, context.profile)};
+    RasterFormat format = first;
+    JobOutcome outcome;
+    for (;;) {
+        const int page = reader.pageNumber();
+        outcome = output.flushed(pages.print(page, format, outcome.pagesSent));
         if (outcome.kind != JobOutcome::Kind::done) return outcome;
         if (reports.pageDone) reports.pageDone(page);
         if (outcome.stopped) return outcome;
+        std::string error;
         switch (reader.nextPage(&format, &error)) {
             case RasterSource::Next::page:
                 break;
