@@ -20,6 +20,26 @@ std::string field(const char* name, std::uint32_t value) {
     return std::string(name) + " " + std::to_string(value);
 }
 
+// A colour space that prints: what its colours are and how many make a dot.
+struct PrintedSpace {
+    RasterColours colours;
+    std::uint32_t count;
+};
+
+std::optional<PrintedSpace> printedSpace(std::uint32_t space) {
+    switch (space) {
+        case CUPS_CSPACE_K:
+            return PrintedSpace{RasterColours::black, 1};
+        case CUPS_CSPACE_W:
+        case CUPS_CSPACE_SW:
+            return PrintedSpace{RasterColours::white, 1};
+        case CUPS_CSPACE_CMYK:
+            return PrintedSpace{RasterColours::cmyk, 4};
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::string RasterFormat::resolutionKeyword() const {
@@ -36,25 +56,15 @@ std::optional<RasterFormat> checkRasterHeader(const cups_page_header2_t& header,
     format.resolution[0] = header.HWResolution[0];
     format.resolution[1] = header.HWResolution[1];
 
-    std::uint32_t colourCount = 1;
     const std::uint32_t space = rawValue(header.cupsColorSpace);
-    switch (space) {
-        case CUPS_CSPACE_K:
-            format.colours = RasterColours::black;
-            break;
-        case CUPS_CSPACE_W:
-        case CUPS_CSPACE_SW:
-            format.colours = RasterColours::white;
-            break;
-        case CUPS_CSPACE_CMYK:
-            format.colours = RasterColours::cmyk;
-            colourCount = 4;
-            break;
-        default:
-            *error = field("cupsColorSpace", space) +
-                     ": only K, W, sW and CMYK rasters print (the PPD's ColorModel asks for them)";
-            return std::nullopt;
+    const std::optional<PrintedSpace> printed = printedSpace(space);
+    if (!printed) {
+        *error = field("cupsColorSpace", space) +
+                 ": only K, W, sW and CMYK rasters print (the PPD's ColorModel asks for them)";
+        return std::nullopt;
     }
+    format.colours = printed->colours;
+    const std::uint32_t colourCount = printed->count;
     if (const std::uint32_t order = rawValue(header.cupsColorOrder); order != CUPS_ORDER_CHUNKED) {
         *error = field("cupsColorOrder", order) + ": only chunky colour order (0) prints";
         return std::nullopt;
