@@ -14,9 +14,12 @@ using platform::MemHandle;
 using u16 = std::uint16_t;
 using u32 = std::uint32_t;
 
-// HostServices: 56 four-byte code addresses.
+// Every slot of the two tables is a four-byte address.
+constexpr std::size_t kSlotBytes = 4;
+
+// HostServices: 56 code addresses.
 constexpr std::size_t kHostServicesSlots = 56;
-constexpr std::size_t kHostServicesBytes = kHostServicesSlots * 4;
+constexpr std::size_t kHostServicesBytes = kHostServicesSlots * kSlotBytes;
 namespace service {
 constexpr std::size_t allocMem = 1;
 constexpr std::size_t freeMem = 2;
@@ -28,9 +31,12 @@ constexpr std::size_t output = 29;
 constexpr std::size_t memAvailable = 45;
 }  // namespace service
 
-// DriverTable: 23 four-byte slots, code addresses or data addresses.
+// DriverTable: 23 slots, code addresses or data addresses.
 constexpr std::size_t kDriverTableSlots = 23;
-constexpr std::size_t kDriverTableBytes = kDriverTableSlots * 4;
+constexpr std::size_t kDriverTableBytes = kDriverTableSlots * kSlotBytes;
+
+// The host's mapping windows, which mapWindow and windowPointer number 0 to kWindows - 1.
+constexpr u16 kWindows = 4;
 namespace slot {
 constexpr std::size_t measureText = 0;
 constexpr std::size_t flushLine = 1;

@@ -10,10 +10,10 @@
 namespace driver::host {
 
 inline Addr serviceSlot(std::size_t slot) {
-    return platform::loadU32(gState.services + 4 * slot);
+    return platform::loadU32(gState.services + hostif::kSlotBytes * slot);
 }
 inline Addr defaultSlot(std::size_t slot) {
-    return platform::loadU32(gState.defaultTable + 4 * slot);
+    return platform::loadU32(gState.defaultTable + hostif::kSlotBytes * slot);
 }
 
 inline MemHandle allocMem(std::uint16_t size, std::uint16_t tag) {

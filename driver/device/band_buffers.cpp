@@ -5,6 +5,7 @@
 
 #include "driver/base/host_calls.hpp"
 #include "driver/base/module_runtime.hpp"
+#include "driver/base/module_windows.hpp"
 #include "driver/base/output_state.hpp"
 #include "driver/device/device_ops.hpp"
 #include "interface/host_interface.hpp"
@@ -92,7 +93,7 @@ std::uint16_t allocBands(std::uint16_t totalPasses, MemHandle deviceRecord) {
     gState.passesLeftOnPage = totalPasses;
     gState.outputState = static_cast<std::uint8_t>(OutputState::startStrip);
 
-    const Addr record = host::mapAndPoint(deviceRecord, 0);
+    const Addr record = host::mapAndPoint(deviceRecord, window::record);
     gState.rowsPerStrip = static_cast<std::uint16_t>(gState.pinCount * gState.passesPerStrip);
     platform::storeU16(resolve(platform::addOffset(record, hostif::device::stripHeight), 2),
                        gState.rowsPerStrip);
@@ -108,7 +109,7 @@ void clearBands() {
     const std::uint16_t size = planeBytes();
     const std::size_t planes = std::min<std::size_t>(planeCount(), kMaxPlanes);
     for (std::size_t i = 0; i < planes; ++i) {
-        const Addr buffer = host::mapAndPoint(gState.planeBuffer[i], 3);
+        const Addr buffer = host::mapAndPoint(gState.planeBuffer[i], window::bands);
         std::memset(resolve(buffer, size), 0, size);
     }
 }

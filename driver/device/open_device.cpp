@@ -4,6 +4,7 @@
 
 #include "driver/base/host_calls.hpp"
 #include "driver/base/module_runtime.hpp"
+#include "driver/base/module_windows.hpp"
 #include "driver/device/device_ops.hpp"
 #include "interface/host_interface.hpp"
 #include "platform/little_endian.hpp"
@@ -114,9 +115,9 @@ std::uint16_t openDevice(std::uint16_t variant, MemHandle deviceRecord) {
     if (gState.fontDataBlock == platform::kNullAddr) return hostif::openResult::noMemory;
 
     loadKeys(gState.requestTableB, firstKeySet ? gState.keyListB0 : gState.keyListB1, kRequestsB);
-    // Window 0 keeps showing the record across the query: the host writes six of its fields
+    // Its window keeps showing the record across the query: the host writes six of its fields
     // through these addresses, and the module writes the rest through the same one.
-    const Addr record = host::mapAndPoint(deviceRecord, 0);
+    const Addr record = host::mapAndPoint(deviceRecord, window::record);
     setFontDestinations(record);
     if (host::queryConfig(printerData, stateAddress(gState.requestTableB)) == 0) {
         host::freeFar(gState.fontDataBlock, gState.fontDataSize);

@@ -33,7 +33,8 @@ std::uint16_t driverInit(platform::Addr services, platform::Addr driverTable) {
         {hostif::slot::stripIndex, stateAddress(gState.stripIndex)},
         {hostif::slot::endStripEarly, op.endStripEarly},
     };
-    for (const auto& entry : installed) platform::storeU32(table + 4 * entry.slot, entry.value);
+    for (const auto& entry : installed)
+        platform::storeU32(table + hostif::kSlotBytes * entry.slot, entry.value);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/base/host_calls.hpp"
+#include "driver/base/module_windows.hpp"
 #include "driver/output/pass_header.hpp"
 #include "driver/output/rotate_pass.hpp"
 #include "driver/output/trim_length.hpp"
@@ -39,8 +40,8 @@ std::uint16_t convertPass(platform::MemHandle pass, std::uint16_t length) {
     const std::uint16_t bytesPerColumn = gState.pinCount >> 3;
     if (host::printOptionsColour() == 1) selectColour();
 
-    const Addr source = host::mapAndPoint(pass, 0);
-    const Addr destination = host::mapAndPoint(gState.columnBuffer, 1);
+    const Addr source = host::mapAndPoint(pass, window::pass);
+    const Addr destination = host::mapAndPoint(gState.columnBuffer, window::columns);
 
     // The column bytes the rows become; no more than `length` while the geometry holds
     // (passBytes = rowBytes × pinCount), but cleared in full whatever it is.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "driver/base/host_calls.hpp"
+#include "driver/base/module_windows.hpp"
 #include "driver/base/output_state.hpp"
 #include "driver/output/convert_pass.hpp"
 #include "driver/output/output_ops.hpp"
@@ -40,7 +41,7 @@ OutputState planesDone() {
 OutputState examinePlane() {
     if (gState.planeIndex >= planesInUse()) return planesDone();  // no planes at all
     const platform::MemHandle pass = gState.passCursor[gState.planeIndex];
-    const std::uint8_t* raster = resolve(host::mapAndPoint(pass, 0), gState.passBytes);
+    const std::uint8_t* raster = resolve(host::mapAndPoint(pass, window::pass), gState.passBytes);
     if (trimLength(raster, gState.passBytes) == 0) return OutputState::nextPlane;
     gState.sendLength = convertPass(pass, gState.passBytes);
     return OutputState::sendHeader;

@@ -1,18 +1,13 @@
 #include "driver/raster/strip_addressing.hpp"
 
 #include "driver/base/host_calls.hpp"
+#include "driver/base/module_windows.hpp"
 #include "platform/fault.hpp"
 
 namespace driver {
 
-namespace {
-
-constexpr std::uint16_t kBandWindow = 3;
-
-}  // namespace
-
 Addr mapBand(MemHandle handle) {
-    return host::mapAndPoint(handle, kBandWindow);
+    return host::mapAndPoint(handle, window::bands);
 }
 
 void bandRowsOutsideSegment(RowRange range, std::uint16_t rowBytes) {

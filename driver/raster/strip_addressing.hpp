@@ -54,7 +54,7 @@ inline StripRows currentStrip() {
     return stripRows(gState.stripIndex, gState.rowsPerStrip);
 }
 
-// Maps a plane buffer into window 3 and returns the window's first byte.
+// Maps a plane buffer into window::bands and returns the window's first byte.
 platform::Addr mapBand(platform::MemHandle handle);
 
 // Rows of one plane buffer as plain memory: `rows` holds dot 0 of page row `firstRow`, and the

@@ -6,6 +6,7 @@
 
 #include "driver/base/host_calls.hpp"
 #include "driver/base/module_runtime.hpp"
+#include "driver/base/module_windows.hpp"
 #include "interface/host_interface.hpp"
 
 namespace driver {
@@ -23,9 +24,7 @@ constexpr std::uint8_t kPlaceholder = 0x5C;  // ESC \ nL nH
 constexpr std::uint32_t kCharacterTail = 5;    // n (or x), c and three skipped bytes
 constexpr std::uint32_t kPlaceholderTail = 2;  // nL and nH
 
-constexpr std::uint16_t kWidthWindow = 2;
-
-// A font's width table as window 2 shows it, starting at position T. Positions past the
+// A font's width table as window::widths shows it, starting at position T. Positions past the
 // window's end (the end of the printer data block) have width 0 and are never read; as a
 // window shows at most 64 KiB, that covers T + index beyond 0xFFFF as well.
 class WidthTable {
@@ -44,10 +43,10 @@ class WidthTable {
     std::uint32_t start_;
 };
 
-// Maps the printer data into window 2 (one mapWindow, one windowPointer) and resolves all
+// Maps the printer data into window::widths (one mapWindow, one windowPointer) and resolves all
 // of what the window shows at once, so that every width is a plain bounds-checked read.
 WidthTable mapWidthTable(std::uint16_t start) {
-    const Addr base = host::mapAndPoint(host::printerDataHandle(), kWidthWindow);
+    const Addr base = host::mapAndPoint(host::printerDataHandle(), window::widths);
     const std::uint32_t limit = addressSpace().segmentLimit(platform::segmentOf(base));
     const std::uint32_t offset = platform::offsetOf(base);
     const std::uint32_t shownBytes = limit > offset ? limit - offset : 0;

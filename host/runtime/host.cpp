@@ -91,13 +91,13 @@ void Host::buildTables() {
     auto fillWithTraps = [&](std::uint8_t* table, std::size_t slots, const std::string& name) {
         for (std::size_t slot = 0; slot < slots; ++slot) {
             const Addr trap = space_.registerTrap(codeSegment_, name + std::to_string(slot));
-            platform::storeU32(table + 4 * slot, trap);
+            platform::storeU32(table + hostif::kSlotBytes * slot, trap);
         }
     };
     std::uint8_t* services = records_.get() + layout::services;
     fillWithTraps(services, hostif::kHostServicesSlots, "host service ");
     auto setService = [&](std::size_t slot, Addr code) {
-        platform::storeU32(services + 4 * slot, code);
+        platform::storeU32(services + hostif::kSlotBytes * slot, code);
     };
     namespace s = hostif::service;
     setService(s::allocMem,
@@ -122,7 +122,7 @@ void Host::buildTables() {
     std::uint8_t* table = records_.get() + layout::driverTable;
     fillWithTraps(table, hostif::kDriverTableSlots, "host default of DriverTable slot ");
     auto setSlot = [&](std::size_t slot, Addr value) {
-        platform::storeU32(table + 4 * slot, value);
+        platform::storeU32(table + hostif::kSlotBytes * slot, value);
     };
     namespace d = hostif::slot;
     setSlot(d::sendBytes,
@@ -146,7 +146,7 @@ std::span<std::uint8_t> Host::driverTable() {
     return {records_.get() + layout::driverTable, hostif::kDriverTableBytes};
 }
 std::uint32_t Host::driverSlot(std::size_t slot) const {
-    return platform::loadU32(records_.get() + layout::driverTable + 4 * slot);
+    return platform::loadU32(records_.get() + layout::driverTable + hostif::kSlotBytes * slot);
 }
 
 void Host::setPitchFlag(std::uint16_t flag) {
@@ -220,14 +220,18 @@ std::uint16_t Host::freeFar(Addr block, std::uint32_t size) {
 
 void Host::mapWindow(MemHandle handle, std::uint16_t window) {
     record(HostCall::Service::mapWindow, handle, window, 0, 0);
-    if (window > 3) platform::fault("mapWindow to window %u; there are four", window);
+    if (window >= hostif::kWindows) {
+        platform::fault("mapWindow to window %u; there are %u", window, hostif::kWindows);
+    }
     std::uint32_t bytesLeft = 0;
     std::uint8_t* memory = memory_.locate(handle, &bytesLeft);
     space_.remapData(windows_[window], memory, memory == nullptr ? 0 : bytesLeft);
 }
 
 Addr Host::windowPointer(std::uint16_t window) const {
-    if (window > 3) platform::fault("windowPointer of window %u; there are four", window);
+    if (window >= hostif::kWindows) {
+        platform::fault("windowPointer of window %u; there are %u", window, hostif::kWindows);
+    }
     const Addr pointer = platform::makeAddr(windows_[window], 0);
     const_cast<Host*>(this)->record(HostCall::Service::windowPointer, window, 0, 0, pointer);
     return pointer;

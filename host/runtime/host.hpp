@@ -12,6 +12,7 @@
 #include "host/runtime/config_database.hpp"
 #include "host/runtime/memory_manager.hpp"
 #include "host/runtime/sink.hpp"
+#include "interface/host_interface.hpp"
 #include "platform/address_space.hpp"
 
 namespace host {
@@ -117,7 +118,7 @@ class Host {
     ConfigDatabase config_;
     HostFaults faults_;
     std::uint16_t codeSegment_ = 0;
-    std::uint16_t windows_[4] = {};
+    std::uint16_t windows_[hostif::kWindows] = {};
     std::unique_ptr<std::uint8_t[]> records_;
     std::uint16_t recordsSegment_ = 0;
     std::vector<std::unique_ptr<std::uint8_t[]>> scratchBlocks_;

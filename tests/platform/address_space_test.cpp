@@ -117,6 +117,16 @@ TEST(HostWindows, HandlePlusOffsetShowsTheBlockFromThatByteOn) {
         << "blocks start at even addresses";
 }
 
+TEST(HostWindowsDeath, OnlyTheHostsWindowsMapAndPoint) {
+    host::Host host;
+    const platform::MemHandle block = host.allocMem(hostif::kAllocFlags, 4, 0);
+    constexpr std::uint16_t last = hostif::kWindows - 1;
+    host.mapWindow(block, last);
+    EXPECT_EQ(host.space().resolve(host.windowPointer(last), 4), host.resolveHandle(block, 4));
+    EXPECT_DEATH(host.mapWindow(block, last + 1), "mapWindow to window 4; there are 4");
+    EXPECT_DEATH(host.windowPointer(last + 1), "windowPointer of window 4; there are 4");
+}
+
 TEST(HostMemory, BudgetBoundsAllocationAndAvailability) {
     host::Host host(host::HostOptions{1000});
     EXPECT_EQ(host.memory().available(), 1000);
