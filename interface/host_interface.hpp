@@ -115,6 +115,9 @@ constexpr unsigned kValues = 16;  // colour values of four planes, 0 (erase) to 
 }  // namespace colour
 
 constexpr u16 kAllocFlags = 0x28;
+// The most bytes one block from allocMem or allocFar holds: a block lies in one segment, and
+// allocMem's size is a u16.
+constexpr u32 kMaxBlockBytes = 0xFFFF;
 
 // ConfigRequest: u16 key, u16 kind, four-byte destination.
 constexpr std::size_t kConfigRequestBytes = 8;

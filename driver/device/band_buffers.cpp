@@ -43,7 +43,7 @@ void releaseAllPlanes() {
 // buffers, and a column buffer that holds a whole converted pass.
 bool geometryFits() {
     const std::uint32_t passBytes = std::uint32_t{gState.rowBytes} * gState.pinCount;
-    return passBytes != 0 && passBytes <= 0xFFFF && planeCount() <= kMaxPlanes &&
+    return passBytes != 0 && passBytes <= hostif::kMaxBlockBytes && planeCount() <= kMaxPlanes &&
            gState.columnBufferSize >= passBytes;
 }
 

@@ -29,7 +29,8 @@ struct TextSettings {
 using hostif::kFontSubBlocks;
 // Sub-blocks 0 to 11 each begin with the two words the driver copies into a font entry.
 constexpr std::size_t kMinFontEntryBlock = 4;
-constexpr std::uint32_t kMaxFontDataBytes = 0xFFFF;
+// The font data is one far block.
+constexpr std::uint32_t kMaxFontDataBytes = hostif::kMaxBlockBytes;
 
 // Room of the DeviceRecord fields the record keys fill.
 constexpr std::size_t kRecordKey100Bytes = hostif::device::fontKeyValueBytes;

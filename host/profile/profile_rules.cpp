@@ -9,7 +9,8 @@ namespace host {
 
 namespace {
 
-constexpr std::uint32_t kMaxPassBytes = 0xFFFF;
+// A pass lies in one block of each plane.
+constexpr std::uint32_t kMaxPassBytes = hostif::kMaxBlockBytes;
 // The colour byte's index among the pass header's command bytes (the counted string's
 // byte 0 is its length); the count must follow it.
 constexpr std::size_t kColourByte = hostif::kColourBytePosition - 1;

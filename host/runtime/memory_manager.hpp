@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/host_interface.hpp"
 #include "platform/address.hpp"
 #include "platform/address_space.hpp"
 
@@ -16,7 +17,7 @@ using platform::Addr;
 using platform::MemHandle;
 
 constexpr std::uint32_t kDefaultMemoryBudget = 16u << 20;  // bytes allocMem may hand out in all
-constexpr std::uint32_t kMaxBlockBytes = 0xFFFF;
+using hostif::kMaxBlockBytes;
 
 // What is held at a moment: blocks from allocate() and far blocks, with their bytes.
 struct HeldMemory {
