@@ -30,6 +30,16 @@ class PngReader : public RowReader {
     bool decodeBits(std::span<std::uint8_t> bits) override;
 
   private:
+    // The image header's fields that choose how the image is decoded.
+    struct Ihdr {
+        png_uint_32 width = 0, height = 0;
+        int depth = 0, colourType = 0, interlace = 0;
+    };
+    // Reads the header and checks the image's size.
+    bool readIhdr(Ihdr* ihdr, std::string* error);
+    // Sets libpng to decode rows of 8-bit grey or RGB, with alpha where the image has
+    // transparency (1-bit grey without it stays packed), and fills in the picture's header.
+    bool setUpDecoding(const Ihdr& ihdr, std::string* error);
     // The next decoded row, as libpng gives it; nothing on a fault.
     const std::uint8_t* nextDecoded();
     // Runs libpng calls; a fatal error inside them lands back here through the jump buffer.
@@ -81,35 +91,39 @@ bool PngReader::start(std::string* error) {
         return false;
     }
     png_set_read_fn(png_, this, onRead);
-    // The size limits are ours, checked below with a message that names them.
+    // The size limits are ours, checked by readIhdr with a message that names them.
     png_set_user_limits(png_, 0x7FFFFFFF, 0x7FFFFFFF);
+    Ihdr ihdr;
+    return readIhdr(&ihdr, error) && setUpDecoding(ihdr, error);
+}
 
-    png_uint_32 width = 0, height = 0;
-    int depth = 0, colourType = 0, interlace = 0;
-    const bool readHeader = guarded([&] {
+bool PngReader::readIhdr(Ihdr* ihdr, std::string* error) {
+    const bool read = guarded([&] {
         png_read_info(png_, info_);
-        png_get_IHDR(png_, info_, &width, &height, &depth, &colourType, &interlace, nullptr,
-                     nullptr);
+        png_get_IHDR(png_, info_, &ihdr->width, &ihdr->height, &ihdr->depth, &ihdr->colourType,
+                     &ihdr->interlace, nullptr, nullptr);
     });
-    if (!readHeader) {
+    if (!read) {
         *error = message_;
         return false;
     }
-    *error = checkImageSize(width, height);
-    if (!error->empty()) return false;
+    *error = checkImageSize(ihdr->width, ihdr->height);
+    return error->empty();
+}
 
+bool PngReader::setUpDecoding(const Ihdr& ihdr, std::string* error) {
     png_uint_32 resolutionX = 0, resolutionY = 0;
     int unit = 0;
     const bool transformed = guarded([&] {
-        if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png_);
+        if (ihdr.colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png_);
         // 1-bit grey without transparency stays packed: it is bilevel.
         const bool transparent = png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
-        header_.bilevel = colourType == PNG_COLOR_TYPE_GRAY && depth == 1 && !transparent;
-        if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8 && !header_.bilevel) {
+        header_.bilevel = ihdr.colourType == PNG_COLOR_TYPE_GRAY && ihdr.depth == 1 && !transparent;
+        if (ihdr.colourType == PNG_COLOR_TYPE_GRAY && ihdr.depth < 8 && !header_.bilevel) {
             png_set_expand_gray_1_2_4_to_8(png_);
         }
         if (transparent) png_set_tRNS_to_alpha(png_);
-        if (depth == 16) png_set_scale_16(png_);
+        if (ihdr.depth == 16) png_set_scale_16(png_);
         interlaced_ = png_set_interlace_handling(png_) > 1;
         png_read_update_info(png_, info_);
         channels_ = png_get_channels(png_, info_);
@@ -120,14 +134,14 @@ bool PngReader::start(std::string* error) {
         *error = message_;
         return false;
     }
-    header_.width = width;
-    header_.height = height;
+    header_.width = ihdr.width;
+    header_.height = ihdr.height;
     header_.kind = channels_ >= 3 ? PixelKind::rgb : PixelKind::grey;
     if (unit == PNG_RESOLUTION_METER && resolutionX != 0 && resolutionY != 0) {
         header_.dpiX = resolutionX * 0.0254;
         header_.dpiY = resolutionY * 0.0254;
     }
-    const std::uint64_t heldBytes = std::uint64_t{decodedRowBytes_} * height;
+    const std::uint64_t heldBytes = std::uint64_t{decodedRowBytes_} * ihdr.height;
     if (interlaced_ && heldBytes > kMaxHeldImageBytes) {
         *error = "the interlaced PNG needs " + std::to_string(heldBytes) +
                  " bytes decoded whole, more than the limit of " +
