@@ -128,7 +128,11 @@ def main(argv):
     if len(argv) != 2:
         print("usage: include_layering.py SOURCE_DIR", file=sys.stderr)
         return 2
-    faults = check(Path(argv[1]))
+    root = Path(argv[1])
+    if not (root / "driver").is_dir():
+        print(f"include_layering.py: {root} holds no driver/ folder", file=sys.stderr)
+        return 2
+    faults = check(root)
     for fault in faults:
         print(fault)
     return 1 if faults else 0
