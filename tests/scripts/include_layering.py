@@ -40,7 +40,6 @@ def why_refused(top, target_top):
 
 
 # Top-level folders whose subfolders are layers: none may include one that includes it back.
-# (app/ and its worker both read app/worker_protocol.hpp, the pipe's format, by design.)
 LAYERED = ("driver", "host")
 
 SOURCE_SUFFIXES = {".cpp", ".hpp", ".h"}
