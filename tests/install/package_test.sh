@@ -59,6 +59,14 @@ for sub in $subcommands "profiles show"; do
         echo "$source" | grep -q -- "$option" || fail "pinprint-${sub%% *}.1 does not document $option"
     done
 done
+# pinprint(1) is where a reader starts: it names every other page the package installs.
+overview=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$man/man1/pinprint.1.gz" 2>/dev/null)
+for file in "$man"/man1/*.gz "$man"/man8/*.gz; do
+    name=$(basename "$file" .gz)
+    [ "$name" = pinprint.1 ] && continue
+    reference="${name%.*}(${name##*.})"
+    echo "$overview" | grep -qF -- "$reference" || fail "pinprint(1) does not name $reference"
+done
 mandb -q "$man" >/dev/null 2>&1 || fail "mandb cannot index the manual pages"
 found=$(MANPATH=$man man -k pinprint 2>/dev/null)
 for name in pinprint pinprint-app rastertopinprint texttopinprint pdftopinprint \
