@@ -5,6 +5,10 @@ set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev libcli11-dev libtomlplusplus-dev libpng-dev
           libjpeg62-turbo-dev libpoppler-cpp-dev libcups2-dev
+          # PDF pages render through poppler's core (its Splash device), whose headers come
+          # with libpoppler-private-dev; bench/render_pdf_pages.cpp also times poppler-glib's
+          # cairo renderer against it.
+          libpoppler-private-dev libpoppler-glib-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang-format python3 fonts-liberation2
           libfreetype-dev
           # The CUPS filters' tests run a private cupsd with the system's filters (PDF and

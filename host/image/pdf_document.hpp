@@ -1,6 +1,8 @@
-// PDF documents through poppler's C++ interface. A page is rendered at the resolution the
-// printer needs, horizontal and vertical apart (so non-square dots need no resampling), in
-// horizontal slices of a few rows: a page is never held whole.
+// PDF documents through poppler: its C++ interface opens them and finds their words, its
+// core renders their pages with one Splash device for the whole document, so that fonts
+// and glyphs are loaded once rather than on every page. A page is rendered at the
+// resolution the printer needs, horizontal and vertical apart (so non-square dots need no
+// resampling), in horizontal slices of a few rows: a page is never held whole.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,9 @@
 
 #include "host/image/byte_source.hpp"
 #include "host/image/row_reader.hpp"
+
+class PDFDoc;
+class SplashOutputDev;
 
 namespace poppler {
 class document;
@@ -27,6 +32,10 @@ struct PdfWord {
     // Each character's box, left and right edges, when poppler gives one a character.
     std::vector<double> glyphLefts, glyphRights;
 };
+
+// Whether a rendered page shows its text, or only its pictures and line art (for a page
+// whose text the printer writes in its own fonts).
+enum class PdfText : std::uint8_t { drawn, leftOut };
 
 // A page's size as it shows, its rotation applied, in points (1/72 in).
 struct PdfPageSize {
@@ -50,20 +59,29 @@ class PdfDocument {
 
     // Rows of page `index` rendered at `dpiX` × `dpiY`, `width` × `height` pixels from the
     // page's top-left corner, `sliceRows` rows rendered at a time. The document must outlive
-    // the reader.
+    // the reader. Readers of several pages may be read in turns: a slice another reader
+    // rendered over is rendered again.
     std::unique_ptr<RowReader> renderPage(int index, double dpiX, double dpiY, std::uint32_t width,
                                           std::uint32_t height, PixelKind kind,
-                                          std::uint32_t sliceRows) const;
+                                          std::uint32_t sliceRows,
+                                          PdfText text = PdfText::drawn) const;
 
     // The words of page `index` with their fonts (host/image/pdf_words.cpp); none for a
     // page that cannot be opened or holds no text.
     std::vector<PdfWord> words(int index) const;
 
-  private:
-    PdfDocument() = default;
+    // The document's Splash devices, one for each kind of pixel, made on first use.
+    struct Renderer;
 
+  private:
+    PdfDocument();
+
+    // Destroyed from the last: the devices and the core's document before the C++
+    // interface's one, which holds poppler's process-wide parameters that the core uses.
     std::string bytes_;  // the file when it came from standard input; poppler reads it here
     std::unique_ptr<poppler::document> document_;
+    std::unique_ptr<PDFDoc> core_;
+    std::unique_ptr<Renderer> renderer_;
 };
 
 }  // namespace image

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "host/image/pdf_document.hpp"
+#include "host/print/pdf_file.hpp"
 #include "tests/host/image/read_rows.hpp"
 #include "tests/support/image_writers.hpp"
 
 namespace {
 
 using image::PdfDocument;
+using image::PdfText;
 using image::PixelKind;
 using image_tests::readAllRows;
 using testing_support::pdfFile;
@@ -142,6 +144,108 @@ TEST(PdfDocument, PagesRotationAndRefusedDocuments) {
     ASSERT_TRUE(big) << error;
     big->pageSize(0, &error);
     EXPECT_EQ(error, "page 1 is 20000 x 72 points, outside 1 to 14400 a side");
+}
+
+// A one-page PDF, `width` x `height` points, whose content may use the font F1 (Helvetica)
+// and the graphics state H (ink at half opacity).
+std::string pdfWithResources(double width, double height, const std::string& content) {
+    return host::pdfFile(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+             std::to_string(height) +
+             "] /Resources << /Font << /F1 5 0 R >> /ExtGState << /H 6 0 R >> >> "
+             "/Contents 4 0 R >>",
+         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "<< /Type /ExtGState /ca 0.5 /CA 0.5 >>"});
+}
+
+// Ink that covers a pixel in part (a translucent fill) is put over white paper, in grey and
+// in colour alike, and the page around it stays white; the fill's edges fall between whole
+// groups of eight pixels and in the row's last few.
+TEST(PdfDocument, TranslucentInkLiesOverWhitePaper) {
+    auto source = image::ByteSource::fromBytes(
+        pdfWithResources(61, 20, "0 0 0 rg 0 10 61 10 re f /H gs 1 0 0 rg 3 0 58 10 re f"));
+    std::string error;
+    auto pdf = openPdf(*source, &error);
+    ASSERT_TRUE(pdf) << error;
+    auto greyRows = pdf->renderPage(0, 72, 72, 61, 20, PixelKind::grey, 20);
+    const auto grey = readAllRows(*greyRows);
+    ASSERT_EQ(grey.size(), 61u * 20) << greyRows->error();
+    auto rgbRows = pdf->renderPage(0, 72, 72, 61, 20, PixelKind::rgb, 20);
+    const auto rgb = readAllRows(*rgbRows);
+    ASSERT_EQ(rgb.size(), 61u * 20 * 3) << rgbRows->error();
+    for (int x : {0, 2}) {
+        EXPECT_EQ(grey[15 * 61 + x], 255) << x;
+        EXPECT_EQ(rgb[3 * (15 * 61 + x) + 1], 255) << x;
+    }
+    for (int x : {3, 7, 8, 40, 60}) {
+        EXPECT_EQ(grey[5 * 61 + x], 0) << "solid black above, " << x;
+        const std::size_t at = 15 * 61 + x;
+        EXPECT_NEAR(grey[at], 255 - 0.5 * (255 - 76), 2) << "half-strong red in grey, " << x;
+        EXPECT_EQ(rgb[3 * at], 255) << x;
+        EXPECT_NEAR(rgb[3 * at + 1], 128, 1) << x;
+        EXPECT_NEAR(rgb[3 * at + 2], 128, 1) << x;
+    }
+}
+
+// The renderer may leave a page's text out (the printer then writes it in its own fonts)
+// and still draws its line art.
+TEST(PdfDocument, TextCanBeLeftOut) {
+    auto source = image::ByteSource::fromBytes(pdfWithResources(
+        144, 72, "BT /F1 24 Tf 10 40 Td (HHHH) Tj ET 0 0 0 RG 2 w 10 20 m 130 20 l S"));
+    std::string error;
+    auto pdf = openPdf(*source, &error);
+    ASSERT_TRUE(pdf) << error;
+    auto inked = [](const std::vector<std::uint8_t>& pixels, int top, int bottom) {
+        int dots = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < 144; ++x) dots += pixels[std::size_t(y) * 144 + x] < 128;
+        }
+        return dots;
+    };
+    for (const PdfText text : {image::PdfText::drawn, image::PdfText::leftOut}) {
+        auto rows = pdf->renderPage(0, 72, 72, 144, 72, PixelKind::grey, 72, text);
+        const auto pixels = readAllRows(*rows);
+        ASSERT_EQ(pixels.size(), 144u * 72) << rows->error();
+        const int textDots = inked(pixels, 10, 33);
+        if (text == image::PdfText::drawn) {
+            EXPECT_GT(textDots, 200) << "four capital Hs in 24 points";
+        } else {
+            EXPECT_EQ(textDots, 0);
+        }
+        EXPECT_GE(inked(pixels, 50, 54), 120) << "the rule, 120 points long";
+    }
+}
+
+// Pages of one document may be read in turns, slice by slice: each reader keeps its own
+// page's rows although the document renders every page with one device.
+TEST(PdfDocument, PagesReadInTurnsKeepTheirRows) {
+    auto source = image::ByteSource::fromBytes(
+        pdfFile(72, 72, {kSquare, "0 0 0 rg 40 0 32 72 re f", "0 0 0 rg 0 60 72 12 re f"}));
+    std::string error;
+    auto pdf = openPdf(*source, &error);
+    ASSERT_TRUE(pdf) << error;
+    std::vector<std::vector<std::uint8_t>> alone;
+    for (int page = 0; page < 3; ++page) {
+        auto rows = pdf->renderPage(page, 72, 72, 72, 72, PixelKind::grey, 72);
+        alone.push_back(readAllRows(*rows));
+        ASSERT_EQ(alone.back().size(), 72u * 72) << rows->error();
+    }
+    ASSERT_NE(alone[0], alone[1]);
+    std::vector<std::unique_ptr<image::RowReader>> readers;
+    std::vector<std::vector<std::uint8_t>> inTurns(3);
+    for (int page = 0; page < 3; ++page) {
+        readers.push_back(pdf->renderPage(page, 72, 72, 72, 72, PixelKind::grey, 10));
+    }
+    std::vector<std::uint8_t> row(72);
+    for (int y = 0; y < 72; ++y) {
+        for (int page = 0; page < 3; ++page) {
+            ASSERT_TRUE(readers[page]->readRow(row)) << readers[page]->error();
+            inTurns[page].insert(inTurns[page].end(), row.begin(), row.end());
+        }
+    }
+    EXPECT_EQ(inTurns, alone);
 }
 
 TEST(PdfDocument, LockedDocumentIsRefused) {
