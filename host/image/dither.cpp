@@ -18,9 +18,40 @@ constexpr std::uint8_t kBayer[8][8] = {
 constexpr int kFull = 255;
 constexpr int kHalf = 128;  // a dot from here on
 
+// How Floyd-Steinberg shares out the error of a pixel whose value (coverage plus the error
+// it received) is v: 7/16 ahead, 3/16 behind below, 5/16 below and the rest ahead below,
+// in C++'s integer division.
+struct Shares {
+    std::int16_t ahead, behindBelow, below, rest;
+};
+
+constexpr Shares sharesOf(int value) {
+    const int error = value - (value >= kHalf ? kFull : 0);
+    const int ahead = error * 7 / 16, behindBelow = error * 3 / 16, below = error * 5 / 16;
+    return {static_cast<std::int16_t>(ahead), static_cast<std::int16_t>(behindBelow),
+            static_cast<std::int16_t>(below),
+            static_cast<std::int16_t>(error - ahead - behindBelow - below)};
+}
+
+// Every value a pixel can take. A pixel's error stays within ±127: if its four neighbours'
+// errors do, the shares it receives add up to at most 7·127/16 + 5·127/16 + 3·127/16 in
+// whole numbers (55 + 39 + 23) and a rest below 127/16 + 3 (10), 127 in all; its value then
+// lies within 127 of its coverage and its error, the value less 0 or 255, within ±127.
+constexpr int kLowestValue = -127, kHighestValue = kFull + 127;
+
+struct ShareTable {
+    constexpr ShareTable() {
+        for (int v = kLowestValue; v <= kHighestValue; ++v) shares[v - kLowestValue] = sharesOf(v);
+    }
+    Shares shares[kHighestValue - kLowestValue + 1] = {};
+};
+
+// Looked up rather than worked out: the error passed ahead is what the next pixel waits for.
+constexpr ShareTable kShareTable;
+
 }  // namespace
 
-// Pixels first to first + 7 have no ink and no error carried into them.
+// Pixels first to first + 7 have no ink and no error carried into them from above.
 bool Ditherer::blankAhead(std::span<const std::uint8_t> coverage, std::uint32_t first) const {
     std::uint64_t ink;
     std::memcpy(&ink, coverage.data() + first, sizeof ink);
@@ -96,44 +127,51 @@ void Ditherer::diffuse(std::span<const std::uint8_t> coverage, std::span<std::ui
     std::swap(thisRow_, nextRow_);
 }
 
-// One row in direction kStep. The error passed ahead and the share of the row below that
-// the pixel before left for this column stay in registers; every other share goes to
-// memory once. Returns whether any error reached the row below.
+// One row in direction kStep, eight pixels at a time. The error passed ahead, the share of
+// the row below that the pixel before left for this column, and the sum below the pixel
+// before (which this pixel still adds its 3/16 to) stay in registers, and each entry of the
+// row below is written once. Returns whether any error reached the row below.
 template <int kStep>
 bool Ditherer::diffuseRow(std::span<const std::uint8_t> coverage, std::span<std::uint8_t> colours,
                           std::uint8_t bit) {
     const std::int32_t* carried = thisRow_.data() + 1;  // error entries are offset by the spare one
     std::int32_t* below = nextRow_.data() + 1;
-    int ahead = 0;      // the error the pixel before passed on to this one
-    int belowHere = 0;  // its share of the error for the pixel below this one
-    bool errorBelow = false;
-    for (std::uint32_t i = 0; i < width_; ++i) {
-        const std::int64_t x = kStep > 0 ? std::int64_t{i} : std::int64_t{width_} - 1 - i;
-        const int incoming = carried[x] + ahead;
-        // A pixel of no ink or full ink that no error reaches prints as it is and passes no
-        // error on, so pure runs (text, rules, paper) skip the arithmetic, exactly; blank
-        // paper goes eight pixels at a time.
-        if (incoming == 0 && (coverage[x] == 0 || coverage[x] == kFull)) {
-            if (coverage[x] != 0) colours[x] |= bit;
+    int ahead = 0;        // the error the pixel before passed on to this one
+    int belowHere = 0;    // its share of the error for the pixel below this one
+    int belowBefore = 0;  // the error gathered below the pixel before, but this pixel's share
+    int errorBelow = 0;
+    // No branch depends on a pixel: in greys a dot is a coin toss, and so is, near them,
+    // whether any error reaches a pixel of paper. A pixel of no ink or full ink that no
+    // error reaches comes out of the same arithmetic as it is, passing no error on.
+    auto diffusePixel = [&](std::int64_t x) {
+        // The one sum that waits on the pixel before comes last.
+        const int value = (coverage[x] + carried[x]) + ahead;
+        colours[x] |= static_cast<std::uint8_t>(bit & -static_cast<int>(value >= kHalf));
+        const Shares shares = kShareTable.shares[value - kLowestValue];
+        errorBelow |= (value != 0) & (value != kFull);
+        below[x - kStep] = belowBefore + shares.behindBelow;
+        belowBefore = belowHere + shares.below;
+        belowHere = shares.rest;
+        ahead = shares.ahead;
+    };
+    std::int64_t x = kStep > 0 ? 0 : std::int64_t{width_} - 1;
+    std::uint32_t i = 0;
+    for (; i + 8 <= width_; i += 8, x += 8 * kStep) {
+        // Eight pixels of blank paper that no error reaches (most of a text page) print
+        // nothing and pass nothing on: the pixel before's sum below is complete, and the
+        // first of them holds what that pixel left for it.
+        if (ahead == 0 && blankAhead(coverage, static_cast<std::uint32_t>(kStep > 0 ? x : x - 7))) {
+            below[x - kStep] = belowBefore;
             below[x] = belowHere;
-            ahead = belowHere = 0;
-            const auto first = static_cast<std::uint32_t>(kStep > 0 ? x + 1 : x - 8);
-            if (i + 8 < width_ && blankAhead(coverage, first)) i += 8;
+            belowBefore = belowHere = 0;
             continue;
         }
-        const int value = coverage[x] + incoming;
-        const int printed = value >= kHalf ? kFull : 0;
-        if (printed != 0) colours[x] |= bit;
-        const int error = value - printed;
-        errorBelow = errorBelow || error != 0;
-        const int forward = error * 7 / 16, behindBelow = error * 3 / 16, under = error * 5 / 16;
-        below[x - kStep] += behindBelow;
-        below[x] = belowHere + under;
-        belowHere = error - forward - behindBelow - under;
-        ahead = forward;
+        for (int k = 0; k < 8; ++k) diffusePixel(x + k * kStep);
     }
+    for (; i < width_; ++i, x += kStep) diffusePixel(x);
+    below[x - kStep] = belowBefore;
     // The last pixel's share for the column past the edge falls off the picture.
-    return errorBelow;
+    return errorBelow != 0;
 }
 
 // Every pixel no ink or full ink.
