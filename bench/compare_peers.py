@@ -20,8 +20,9 @@ Inputs (made afresh in a temporary folder):
 Paths, all at 180 x 180 dpi unless named:
   print      `pinprint print` (profile lq-180) against Ghostscript's lq850 device (-r180)
   CUPS       the whole CUPS chain for the queue (cupsfilter -e, no cupsd): our 24-pin PPD,
-             in its default mode (Black, 1-bit from Ghostscript) or ColorModel=Gray, against
-             CUPS's Epson 24-pin PPD (ppdc sample.drv) and rastertoepson
+             whose PDFs go from pdftopdf to pdftopinprint (pinprint print's job, no raster
+             step), against CUPS's Epson 24-pin PPD (ppdc sample.drv), Ghostscript and
+             rastertoepson
   filter     rastertopinprint against rastertoepson on the raster itself
 
   python3 bench/compare_peers.py [BUILD] [REPEATS]
@@ -73,7 +74,7 @@ def cupsfilter_tree(folder, build):
     for entry in os.listdir(os.path.join(SYSTEM_SERVER_BIN, "filter")):
         os.symlink(os.path.join(SYSTEM_SERVER_BIN, "filter", entry),
                    os.path.join(bin_folder, "filter", entry))
-    for ours in ("rastertopinprint", "texttopinprint"):
+    for ours in ("rastertopinprint", "texttopinprint", "pdftopinprint"):
         target = os.path.abspath(os.path.join(build, "bin", ours))
         link = os.path.join(bin_folder, "filter", ours)
         if os.path.exists(target) and not os.path.lexists(link):
@@ -139,12 +140,10 @@ def main():
             one, many = document(name)
             row(f"{name} PDF, print", per_page(print_job(one), print_job(many), repeats),
                 per_page(gs_job(one), gs_job(many), repeats), "gs -sDEVICE=lq850")
-        for name, options in (("text", ()), ("text", ("ColorModel=Gray",)),
-                              ("photo", ("ColorModel=Gray",))):
+        for name in ("text", "photo"):
             one, many = document(name)
-            label = f"{name} PDF, CUPS " + ("Gray" if options else "default (Black)")
-            row(label, per_page(cups_job(our_ppd, one, *options),
-                                cups_job(our_ppd, many, *options), repeats),
+            row(f"{name} PDF, CUPS", per_page(cups_job(our_ppd, one), cups_job(our_ppd, many),
+                                              repeats),
                 per_page(cups_job(epson_ppd, one), cups_job(epson_ppd, many), repeats),
                 "Epson PPD, rastertoepson")
         for extension, kind in (("png", "PNG"), ("jpg", "JPEG")):
