@@ -204,6 +204,40 @@ TEST(Dither, FloydSteinbergPassesOverPureRunsExactly) {
 }
 
 // Where black prints, the coloured dots under it are left out: black covers them.
+// An error too small to pass anything ahead (1/16 of it and less round to nothing) still
+// reaches the row below when blank paper follows, once: the pixel's own "ahead below"
+// share, and the sum below a pixel that such a share reached, each land where they belong
+// and nowhere else. A pixel of coverage 127 in the next row shows where: one more makes a
+// dot.
+TEST(Dither, FloydSteinbergKeepsSmallErrorsBesideBlankPaper) {
+    const int width = 24;
+    const struct {
+        const char* what;
+        int greyAt;   // coverage 1 in the first row
+        int probeAt;  // coverage 127 in the second
+        bool dot;
+    } cases[] = {
+        {"the rest of the last pixel before blank paper", 7, 8, true},
+        {"the sum below the last pixel before blank paper", 6, 7, true},
+        {"that rest is not carried over the blank pixels", 7, 16, false},
+        {"nor that sum", 6, 15, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> coverage(2 * width, 0);
+        coverage[c.greyAt] = 1;
+        coverage[width + c.probeAt] = 127;
+        const std::vector<std::uint8_t> expected = referenceDiffusion(coverage, width, 2);
+        ASSERT_EQ(expected[width + c.probeAt], c.dot) << c.what;
+        image::Ditherer ditherer(DitherMethod::floydSteinberg, width);
+        std::vector<std::uint8_t> dots(2 * width, 0);
+        for (int y = 0; y < 2; ++y) {
+            ditherer.row(std::span(coverage).subspan(std::size_t(y) * width, width),
+                         std::span(dots).subspan(std::size_t(y) * width, width), 1);
+        }
+        EXPECT_EQ(dots, expected) << c.what;
+    }
+}
+
 TEST(ColourSeparation, ColouredDotsUnderBlackAreLeftOut) {
     for (DitherMethod method : {DitherMethod::floydSteinberg, DitherMethod::ordered}) {
         // Cyan 100 + magenta 200 + yellow 100: black 100 and magenta 100, dithered alike.
