@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/file_scheme.hpp"
+
 namespace app {
 
 namespace {
@@ -123,7 +125,10 @@ std::optional<std::string> deviceRefusal(const std::string& uri) {
     if (uri.compare(0, 5, "file:") != 0) return std::nullopt;
     if (auto refused = fileDeviceRefusal(uri, gFolder)) return refused;
     const std::string path = *uriPath(uri);
-    if (path == gFolder) return std::nullopt;
+    if (path == gFolder) {
+        noteFolderDevice(path);
+        return std::nullopt;
+    }
     const std::vector<std::string> parts = components(path.substr(gFolder.size() + 1));
     std::string walked = gFolder;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -135,7 +140,10 @@ std::optional<std::string> deviceRefusal(const std::string& uri) {
             return "file device " + walked + ": " + std::strerror(errno);
         }
         if (S_ISLNK(info.st_mode)) return "file device " + walked + " is a symbolic link";
-        if (S_ISDIR(info.st_mode)) continue;
+        if (S_ISDIR(info.st_mode)) {
+            if (last) noteFolderDevice(walked);
+            continue;
+        }
         if (!last) return "file device " + walked + " is not a folder";
         if (S_ISCHR(info.st_mode)) return std::nullopt;
         if (!S_ISREG(info.st_mode) || !theServersOwn(info) || info.st_nlink != 1) {

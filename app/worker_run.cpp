@@ -1,5 +1,6 @@
 #include "app/worker_run.hpp"
 
+#include "app/file_scheme.hpp"
 #include "app/worker_protocol.hpp"
 
 namespace app {
@@ -51,9 +52,9 @@ bool endJobWorker(pappl_job_t* job, pappl_device_t* device, JobWorker& worker, b
     const JobWorker::Outcome outcome = worker.finish([job] { return papplJobIsCanceled(job); });
     cancelled = cancelled || worker.cancelled();
     papplDeviceFlush(device);
+    if (const auto lost = lostFileOutput(device)) return refuseJob(job, *lost, PAPPL_JREASON_NONE);
     if (!outcome.delivered || bytesWritten(device) - tally.writtenBefore < tally.handed) {
-        papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The printer stopped taking data.");
-        return false;
+        return refuseJob(job, "the printer stopped taking data", PAPPL_JREASON_NONE);
     }
     if (outcome.exitCode == kWorkerDone) {
         if (!outcome.message.empty()) {
