@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "app/app_names.hpp"
-#include "app/server_socket.hpp"
+#include "app/device_listing.hpp"
 
 namespace app {
 
 bool dnssdDaemonRunning() {
-    return serverAnswersOn("/run/avahi-daemon/socket");
+    return avahiDaemonReachable();
 }
 
 namespace {

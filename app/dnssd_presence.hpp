@@ -7,7 +7,7 @@
 
 namespace app {
 
-// True when avahi-daemon answers on its socket.
+// True when an avahi client reaches avahi-daemon (app/device_listing).
 bool dnssdDaemonRunning();
 
 // The devices sub-command without DNS-SD: the devices of every other kind, one URI a line

@@ -20,8 +20,9 @@ packages=(cmake make g++ clang libclang-rt-14-dev libcli11-dev libtomlplusplus-d
           cups-ppdc
           # The printer application is built on PAPPL; its tests send jobs with ipptool.
           libpappl-dev cups-ipp-utils
-          # It checks logins over TCP through PAM.
-          libpam0g-dev
+          # It checks logins over TCP through PAM, and whether avahi-daemon answers through
+          # an avahi client.
+          libpam0g-dev libavahi-client-dev
           # The benchmarks measure whole processes' memory with GNU time; the table against
           # the peers renders its pictures with pdftoppm.
           time poppler-utils

@@ -1,0 +1,96 @@
+// The add-printer web page on a machine where avahi-daemon cannot be reached (the server's
+// D-Bus is one that does not exist, whatever runs on this machine): the page lists no
+// network printers found by browsing, offers a network printer by its address, and adds
+// one; the server goes on serving.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "tests/app/app_server.hpp"
+
+namespace testing_support {
+namespace {
+
+// Sets an environment variable for the servers a test starts, and restores it.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (had_) {
+            ::setenv(name_, old_.c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// The whole response to an HTTP request sent over the server's domain socket, where PAPPL
+// lets local users see the administration pages.
+std::string overSocket(const AppServer& server, const std::string& request) {
+    const std::string path = server.folder() + "/pinprint-app.sock";
+    const int fd = ::socket(AF_LOCAL, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_LOCAL;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    timeval timeout{60, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string response;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+            response.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return response;
+}
+
+TEST(AppAddPrinterPage, WithoutAvahiThePageAddsANetworkPrinterByItsAddress) {
+    const ScopedVariable noBus("DBUS_SYSTEM_BUS_ADDRESS",
+                               "unix:path=" + scratchDirectory("no-bus") + "/none");
+    AppServer server("add-page");
+    ASSERT_TRUE(server.started()) << server.log();
+
+    const std::string page =
+        overSocket(server, "GET /addprinter HTTP/1.0\r\nHost: localhost\r\n\r\n");
+    ASSERT_NE(page.find("200 OK"), std::string::npos) << page << server.log();
+    EXPECT_NE(page.find("<option value=\"socket\">"), std::string::npos) << page;
+    EXPECT_NE(page.find("<option value=\"lq-180\">"), std::string::npos) << page;
+    EXPECT_EQ(::kill(server.pid(), 0), 0) << "the server is running";
+
+    std::smatch session;
+    ASSERT_TRUE(
+        std::regex_search(page, session, std::regex(R"re(name="session" value="([^"]+)")re")))
+        << page;
+    const std::string form = "session=" + session[1].str() +
+                             "&printer_name=web&device_uri=socket&hostname=127.0.0.1%3A9100"
+                             "&driver_name=lq-180";
+    const std::string added =
+        overSocket(server,
+                   "POST /addprinter HTTP/1.0\r\nHost: localhost\r\n"
+                   "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                       std::to_string(form.size()) + "\r\n\r\n" + form);
+    EXPECT_NE(added.find("302 Found"), std::string::npos) << added << server.log();
+    EXPECT_EQ(server.app("printers").out, "web\n") << server.log();
+}
+
+}  // namespace
+}  // namespace testing_support
