@@ -14,6 +14,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,34 @@ Function libraryFunction(const char* name) {
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+bool isStreamedRaster(pappl_job_t* job) {
+    const char* format = papplJobGetFormat(job);
+    return format &&
+           (std::strcmp(format, "image/pwg-raster") == 0 || std::strcmp(format, "image/urf") == 0);
+}
+
+// A raster document for a printer that holds new jobs. PAPPL 1.3.1 prints a raster only as
+// its client sends it, so it cannot be held, and refuses it through a path that takes the
+// printer's lock and then the system's. It is refused here instead, in the same words of
+// IPP, its job cancelled through PAPPL's own cancel, which takes the printer's lock alone.
+void refuseHeldRaster(pappl_client_t* client, pappl_job_t* job) {
+    static constexpr const char* kMessage =
+        "the printer holds new jobs, and a PWG or Apple raster prints as it is sent: send "
+        "it again once the printer releases held jobs";
+    papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Refused: %s.", kMessage);
+    papplJobSetMessage(job, "%s", kMessage);
+    papplClientRespondIPP(client, IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, "%s", kMessage);
+    http_t* http = papplClientGetHTTP(client);
+    if (httpGetState(http) == HTTP_STATE_POST_RECV) {
+        char discarded[8192];
+        while (httpRead2(http, discarded, sizeof discarded) > 0) {
+        }
+    }
+    ippAddInteger(papplClientGetResponse(client), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id",
+                  papplJobGetID(job));
+    papplJobCancel(job);
+}
+
 }  // namespace
 
 void setDocumentTimeout(double seconds) {
@@ -87,8 +116,9 @@ extern "C" void _papplJobCopyDocumentData(pappl_client_t* client, pappl_job_t* j
     static const auto library = app::libraryFunction<Copy>("_papplJobCopyDocumentData");
     if (!library) return;
     httpSetTimeout(papplClientGetHTTP(client), app::gDocumentTimeout, nullptr, nullptr);
-    const std::string format = papplJobGetFormat(job) ? papplJobGetFormat(job) : "";
-    if (format != "image/pwg-raster" && format != "image/urf") return library(client, job);
-    std::lock_guard hold(app::laneOf(papplJobGetPrinter(job)).running);
+    if (!app::isStreamedRaster(job)) return library(client, job);
+    pappl_printer_t* printer = papplJobGetPrinter(job);
+    std::lock_guard hold(app::laneOf(printer).running);
+    if (papplPrinterIsHoldingNewJobs(printer)) return app::refuseHeldRaster(client, job);
     library(client, job);
 }
