@@ -20,6 +20,8 @@
 #include <mutex>
 #include <string>
 
+#include "app/job_history.hpp"
+
 namespace app {
 
 namespace {
@@ -102,7 +104,9 @@ extern "C" void* _papplJobProcess(pappl_job_t* job) {
     pappl_printer_t* printer = papplJobGetPrinter(job);
     std::lock_guard hold(app::laneOf(printer).running);
     pappl_job_t* next = app::firstPendingJob(printer);
-    return next ? library(next) : nullptr;
+    void* result = next ? library(next) : nullptr;
+    app::trimJobHistory(printer);
+    return result;
 }
 
 // A document as its client sends it. A raster document is printed as it comes, in the
@@ -121,4 +125,5 @@ extern "C" void _papplJobCopyDocumentData(pappl_client_t* client, pappl_job_t* j
     std::lock_guard hold(app::laneOf(printer).running);
     if (papplPrinterIsHoldingNewJobs(printer)) return app::refuseHeldRaster(client, job);
     library(client, job);
+    app::trimJobHistory(printer);
 }

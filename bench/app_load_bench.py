@@ -7,7 +7,10 @@ document printed alone on the same printer. Reported:
 
   jobs/s    jobs of a round / (time from its first request to its last job done)
   drain     time from a round's last request answered to its last job done
-  memory    the server's resident size after each round, in KiB (flat after the first)
+  memory    the server's resident size after each round, in KiB
+  kept      the finished jobs the server keeps in its printers' histories after each round
+            (PAPPL keeps a printer's last 100 and those of the last minute), so that the
+            memory is seen to follow the history and level off once jobs leave it
 
   python3 bench/app_load_bench.py [BUILD] [ROUNDS] [JOBS]
 """
@@ -42,6 +45,17 @@ def print_job_test(folder, name, path, fmt):
                 " ATTR uri printer-uri $uri\n ATTR name requesting-user-name $user\n"
                 f" ATTR name job-name {name}\n ATTR mimeMediaType document-format {fmt}\n"
                 f" FILE {path}\n STATUS successful-ok\n}}\n")
+    return test
+
+
+def completed_jobs_test(folder):
+    test = os.path.join(folder, "completed.test")
+    with open(test, "w") as f:
+        f.write("{\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
+                " ATTR charset attributes-charset utf-8\n"
+                " ATTR naturalLanguage attributes-natural-language en\n"
+                " ATTR uri printer-uri $uri\n ATTR keyword which-jobs completed\n"
+                " ATTR keyword requested-attributes job-id\n STATUS successful-ok\n}\n")
     return test
 
 
@@ -118,6 +132,16 @@ def main():
                 time.sleep(0.1)
             return False
 
+        completed_test = completed_jobs_test(folder)
+
+        def kept_jobs():
+            kept = 0
+            for name, _, _ in PRINTERS:
+                out = subprocess.run(["ipptool", "-tv", uri[name], completed_test], env=env,
+                                     capture_output=True, text=True, timeout=60).stdout
+                kept += len(re.findall(r"job-id \(integer\)", out))
+            return kept
+
         alone = {}
         for name, _, _ in PRINTERS:
             for d, (path, fmt) in enumerate(documents[name]):
@@ -128,7 +152,7 @@ def main():
                     alone[(name, d)] = f.read()
 
         print(f"{'round':>5} {'jobs':>5} {'jobs/s':>7} {'drain s':>8} {'server KiB':>11} "
-              f"{'wrong':>6}")
+              f"{'kept':>6} {'wrong':>6}", flush=True)
         for r in range(rounds):
             plan = []
             for k in range(jobs):
@@ -161,7 +185,7 @@ def main():
                 if not os.path.exists(path) or open(path, "rb").read() != alone[(name, d)]:
                     wrong += 1
             print(f"{r + 1:>5} {jobs:>5} {jobs / (done - start):>7.1f} {done - answered:>8.2f} "
-                  f"{resident_kib(server.pid):>11} {wrong:>6}")
+                  f"{resident_kib(server.pid):>11} {kept_jobs():>6} {wrong:>6}", flush=True)
             for name, _, _ in PRINTERS:
                 out = os.path.join(folder, "out-" + name)
                 for entry in os.listdir(out):
