@@ -1,5 +1,6 @@
 #include "app/access_control.hpp"
 
+#include <dlfcn.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -202,3 +203,24 @@ void screenRequest(http_t* http, ipp_t* request) {
 }
 
 }  // namespace app
+
+// Every settings page of PAPPL's web interface asks this before it shows or changes
+// anything. PAPPL lets every domain-socket client through, and libcups makes that socket
+// one that every local user may connect to: there, as for IPP, the kernel's word on the
+// peer decides, and a user who does not administer gets 403, as over TCP without a login.
+extern "C" bool papplClientHTMLAuthorize(pappl_client_t* client) {
+    using Authorize = bool (*)(pappl_client_t*);
+    static const auto library =
+        reinterpret_cast<Authorize>(::dlsym(RTLD_NEXT, "papplClientHTMLAuthorize"));
+    const int fd = client ? httpGetFd(papplClientGetHTTP(client)) : -1;
+    if (app::gInstalled && fd >= 0 && app::isDomainSocket(fd)) {
+        const auto peer = app::peerCredentials(fd);
+        if (!peer || !app::isAdministrator(*peer, app::gAdminGroup)) {
+            papplLogClient(client, PAPPL_LOGLEVEL_WARN, "%s may not see the settings pages.",
+                           peer ? app::userName(peer->uid).c_str() : "An unknown user");
+            papplClientRespond(client, HTTP_STATUS_FORBIDDEN, nullptr, nullptr, 0, 0);
+            return false;
+        }
+    }
+    return library && library(client);
+}

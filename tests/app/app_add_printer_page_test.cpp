@@ -1,12 +1,15 @@
 // The add-printer web page on a machine where avahi-daemon cannot be reached (the server's
 // D-Bus is one that does not exist, whatever runs on this machine): the page lists no
 // network printers found by browsing, offers a network printer by its address, and adds
-// one; the server goes on serving.
+// one; the server goes on serving. Over the domain socket, which every local user may
+// connect to, the settings pages are an administrator's.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -61,6 +64,51 @@ std::string overSocket(const AppServer& server, const std::string& request) {
     }
     ::close(fd);
     return response;
+}
+
+// The status line of the response to `request`, sent over the server's domain socket by
+// the user `uid` from a child process.
+std::string statusLineAs(uid_t uid, const AppServer& server, const std::string& request) {
+    int line[2];
+    if (::pipe(line) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(line[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(1);
+        const std::string response = overSocket(server, request);
+        const std::string first = response.substr(0, response.find('\r'));
+        [[maybe_unused]] const ssize_t written = ::write(line[1], first.data(), first.size());
+        ::_exit(0);
+    }
+    ::close(line[1]);
+    std::string first;
+    char buffer[256];
+    for (ssize_t n; child > 0 && (n = ::read(line[0], buffer, sizeof buffer)) > 0;) {
+        first.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(line[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    return first;
+}
+
+TEST(AppAddPrinterPage, OverTheDomainSocketTheSettingsPagesAreAnAdministrators) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: its client runs as nobody";
+    constexpr uid_t kNobody = 65534;
+    AppServer server("pages-socket");
+    ASSERT_TRUE(server.started()) << server.log();
+    const std::string device = server.folder() + "/lq.prn";
+    writeFile(device, "");
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", "file://" + device));
+    for (const char* page : {"/addprinter", "/config", "/lq/delete", "/lq/config"}) {
+        SCOPED_TRACE(page);
+        const std::string get = std::string("GET ") + page + " HTTP/1.0\r\nHost: localhost\r\n\r\n";
+        EXPECT_EQ(statusLineAs(kNobody, server, get), "HTTP/1.0 403 Forbidden");
+        EXPECT_EQ(statusLineAs(0, server, get), "HTTP/1.0 200 OK");
+    }
+    // The status pages stay open to everyone.
+    EXPECT_EQ(statusLineAs(kNobody, server, "GET /lq HTTP/1.0\r\nHost: localhost\r\n\r\n"),
+              "HTTP/1.0 200 OK");
+    EXPECT_EQ(server.app("printers").out, "lq\n");
 }
 
 TEST(AppAddPrinterPage, WithoutAvahiThePageAddsANetworkPrinterByItsAddress) {
