@@ -94,6 +94,8 @@ bool openDevice(pappl_device_t* device, const char* uri, const char* jobName) {
         papplDeviceError(device, "'%s' is no file, folder or character device.", path.c_str());
         return false;
     }
+    // A serial printer's terminal must not become the server's controlling terminal.
+    if (exists && S_ISCHR(info.st_mode)) flags |= O_NOCTTY;
     // The server's umask decides the mode of a file made here.
     const int fd = ::open(opened.c_str(), flags, 0666);
     if (fd < 0) {

@@ -41,15 +41,20 @@ Lane& laneOf(const pappl_printer_t* printer) {
     return *lane;
 }
 
-// The printer's first job waiting to print. A raster document that a client streams is
-// pending too while it is sent, but its client's thread holds the lane all that time.
+// The printer's job that has waited longest to print: its pending job of the lowest id
+// (PAPPL lists the active jobs newest first, and starts the newest). A raster document
+// that a client streams is pending too while it is sent, but its client's thread holds the
+// lane all that time.
 pappl_job_t* firstPendingJob(pappl_printer_t* printer) {
     pappl_job_t* found = nullptr;
     papplPrinterIterateActiveJobs(
         printer,
         [](pappl_job_t* job, void* data) {
             auto* first = static_cast<pappl_job_t**>(data);
-            if (!*first && papplJobGetState(job) == IPP_JSTATE_PENDING) *first = job;
+            if (papplJobGetState(job) == IPP_JSTATE_PENDING &&
+                (!*first || papplJobGetID(job) < papplJobGetID(*first))) {
+                *first = job;
+            }
         },
         &found, 1, papplPrinterGetNumberOfActiveJobs(printer));
     return found;

@@ -1,7 +1,7 @@
-// A printer that holds new jobs: a spooled document waits, held, until the printer releases
-// its jobs; a PWG raster, which prints only as it is sent, is refused with a line saying
-// why. Many rasters refused while another printer's jobs save the state again and again
-// (every job's start and end is saved) leave the server answering.
+// A printer that holds new jobs: spooled documents wait, held, until the printer releases
+// its jobs, and then print in the order sent; a PWG raster, which prints only as it is sent,
+// is refused with a line saying why. Many rasters refused while another printer's jobs save
+// the state again and again (every job's start and end is saved) leave the server answering.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -42,11 +42,19 @@ TEST(AppHoldNewJobs, SpooledJobsAreHeldAndARasterIsRefusedWhileTheStateIsSaved) 
     }
     ASSERT_EQ(printerOperation(server, IPP_OP_HOLD_NEW_JOBS, "held"), IPP_STATUS_OK);
 
+    // Three documents, held in the order sent.
+    const std::vector<std::string> notes = {"first held note", "second held note",
+                                            "third held note"};
+    std::vector<int> held;
+    for (const std::string& note : notes) {
+        const std::string file = server.folder() + "/" + std::to_string(held.size()) + ".txt";
+        writeFile(file, note + "\n");
+        held.push_back(server.submit("held", file));
+        ASSERT_GT(held.back(), 0) << server.log();
+        ASSERT_TRUE(server.waitForJob("held", held.back(), "pending-held")) << server.log();
+    }
     const std::string text = server.folder() + "/note.txt";
-    writeFile(text, "held until released\n");
-    const int heldJob = server.submit("held", text);
-    ASSERT_GT(heldJob, 0) << server.log();
-    ASSERT_TRUE(server.waitForJob("held", heldJob, "pending-held")) << server.log();
+    writeFile(text, "printed at once\n");
 
     const std::string page = server.folder() + "/page.pwg";
     writePwgRaster(page, "oe_address-label_3.5x1.125in", 180,
@@ -85,10 +93,16 @@ TEST(AppHoldNewJobs, SpooledJobsAreHeldAndARasterIsRefusedWhileTheStateIsSaved) 
     for (auto& client : clients) EXPECT_EQ(client.get(), kRounds) << server.log();
     EXPECT_EQ(saving.get(), 3 * kRounds) << server.log();
 
-    // The spooled job still waits, and prints once the printer releases its jobs.
-    EXPECT_TRUE(server.waitForJob("held", heldJob, "pending-held", 5)) << server.log();
+    // The spooled jobs still wait, and print once the printer releases them, oldest first.
+    EXPECT_TRUE(server.waitForJob("held", held.back(), "pending-held", 5)) << server.log();
     ASSERT_EQ(printerOperation(server, IPP_OP_RELEASE_HELD_NEW_JOBS, "held"), IPP_STATUS_OK);
-    EXPECT_TRUE(server.waitForJob("held", heldJob, "completed")) << server.log();
+    for (const int job : held) EXPECT_TRUE(server.waitForJob("held", job, "completed"));
+    const std::string printed = readFile(server.folder() + "/held.prn");
+    std::size_t at = 0;
+    for (const std::string& note : notes) {
+        at = printed.find(note, at);
+        EXPECT_NE(at, std::string::npos) << note << " is missing or out of order";
+    }
 }
 
 }  // namespace
