@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,24 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, void* data) {
 }
 
 }  // namespace
+
+void explainUnprintableFormat(pappl_job_t* job) {
+    const char* const format = papplJobGetFormat(job);
+    if (!format) return;
+    static constexpr const char* kPrinted[] = {"text/plain",      "image/png",        "image/jpeg",
+                                               "application/pdf", "image/pwg-raster", "image/urf",
+                                               kDriverFormat};
+    for (const char* printed : kPrinted) {
+        if (std::strcmp(format, printed) == 0) return;
+    }
+    const std::string name =
+        std::strcmp(format, "application/postscript") == 0 ? "PostScript" : format;
+    const std::string message = "the job's document is " + name +
+                                ", which is not printed here: send PDF, PNG, JPEG, Netpbm, "
+                                "PWG or Apple raster, or text";
+    papplJobSetMessage(job, "%s", message.c_str());
+    papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR, PAPPL_JREASON_NONE);
+}
 
 void addDocumentFilters(pappl_system_t* system) {
     // What each filter is told: PAPPL passes it back as the filter's data.

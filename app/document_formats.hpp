@@ -18,4 +18,9 @@ constexpr const char* kDriverFormat = "application/octet-stream";
 // application/octet-stream with the system.
 void addDocumentFilters(pappl_system_t* system);
 
+// Gives a job whose document is of a format no filter prints (PostScript, which PAPPL tells
+// from the first bytes of an application/octet-stream document, or PCL) the one line that
+// the other refused documents get, before PAPPL aborts it with a line in its log only.
+void explainUnprintableFormat(pappl_job_t* job);
+
 }  // namespace app

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/document_formats.hpp"
 #include "app/job_history.hpp"
 
 namespace app {
@@ -109,6 +110,7 @@ extern "C" void* _papplJobProcess(pappl_job_t* job) {
     pappl_printer_t* printer = papplJobGetPrinter(job);
     std::lock_guard hold(app::laneOf(printer).running);
     pappl_job_t* next = app::firstPendingJob(printer);
+    if (next) app::explainUnprintableFormat(next);
     void* result = next ? library(next) : nullptr;
     app::trimJobHistory(printer);
     return result;

@@ -128,6 +128,9 @@ TEST(AppDocuments, ADamagedDocumentAbortsItsJobAndTheNextJobPrints) {
     writeFile(dir + "/bad.jpg", damaged(jpeg, "\xff\xda", 40, 64, '\xff'));
     writeFile(dir + "/short.jpg", jpeg.substr(0, jpeg.size() / 2));
     writeFile(dir + "/binary.bin", std::string("\x01\x02\x00\x03 no format at all", 21));
+    writeFile(dir + "/page.ps",
+              "%!PS-Adobe-3.0\n/Times-Roman findfont 12 scalefont setfont\n"
+              "72 720 moveto (PostScript) show showpage\n");
     const std::string expected = dir + "/good.expected";
     ASSERT_EQ(runPinprint("print " + quoted(dir + "/good.png") + " --profile lq-180 -o " + expected)
                   .exitCode,
@@ -145,7 +148,11 @@ TEST(AppDocuments, ADamagedDocumentAbortsItsJobAndTheNextJobPrints) {
           Case{"bad.jpg", "", "the job's document: "},
           Case{"short.jpg", "", "the job's document: "},
           Case{"binary.bin", "application/octet-stream",
-               "the job's document is not a PNG, JPEG, Netpbm or PDF file, nor text"}}) {
+               "the job's document is not a PNG, JPEG, Netpbm or PDF file, nor text"},
+          // PAPPL tells PostScript from its first bytes and has no filter for it.
+          Case{"page.ps", "application/octet-stream",
+               "the job's document is PostScript, which is not printed here: send PDF, PNG, "
+               "JPEG, Netpbm, PWG or Apple raster, or text"}}) {
         SCOPED_TRACE(std::string(c.file) + " " + c.format);
         const std::string printer = "p" + std::to_string(job);
         const std::string device = dir + "/" + printer + ".prn";

@@ -56,7 +56,7 @@ TEST(AppLifecycle, APrinterAddedWhileTheServerRunsCanBeDeleted) {
     EXPECT_EQ(server.app("printers").out, "two\n");
 }
 
-// A machine without avahi-daemon: the server says so once, and the devices sub-command
+// A machine without avahi-daemon: the server says so in one line, and the devices sub-command
 // lists the other kinds of device instead of stopping on avahi's assertion.
 TEST(AppLifecycle, WithoutAvahiTheServerSaysSoOnceAndDevicesStillLists) {
     if (app::dnssdDaemonRunning()) GTEST_SKIP() << "avahi-daemon runs here";
@@ -71,9 +71,9 @@ TEST(AppLifecycle, WithoutAvahiTheServerSaysSoOnceAndDevicesStillLists) {
     const std::size_t first = log.find(line);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "said once";
-    // PAPPL's own error when it starts, and none for the printer's announcement.
-    const std::string error = "Unable to initialize DNS-SD";
-    EXPECT_EQ(log.find(error, log.find(error) + 1), std::string::npos) << log;
+    // The one line: no error of PAPPL's beside it, at start or for the printer's
+    // announcement.
+    EXPECT_EQ(log.find("DNS-SD", log.find("DNS-SD") + 1), std::string::npos) << log;
 }
 
 }  // namespace
