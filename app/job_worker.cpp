@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "app/worker_protocol.hpp"
 #include "host/runtime/program_paths.hpp"
@@ -24,6 +26,18 @@ constexpr std::size_t kReadChunk = 65536;
 constexpr std::size_t kErrorTextLimit = 4096;
 // How often a worker that prints nothing is asked about a cancel while it is waited for.
 constexpr int kCancelPollMs = 100;
+
+std::mutex gWorkersLock;
+std::set<pid_t> gWorkers;
+
+void noteWorker(pid_t pid, bool running) {
+    std::lock_guard hold(gWorkersLock);
+    if (running) {
+        gWorkers.insert(pid);
+    } else {
+        gWorkers.erase(pid);
+    }
+}
 
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -40,6 +54,16 @@ std::string lastLine(const std::string& text) {
 }
 
 }  // namespace
+
+void cancelAllWorkers() {
+    std::lock_guard hold(gWorkersLock);
+    for (const pid_t pid : gWorkers) ::kill(pid, SIGTERM);
+}
+
+std::size_t runningWorkers() {
+    std::lock_guard hold(gWorkersLock);
+    return gWorkers.size();
+}
 
 std::string workerProgramPath() {
     if (const char* path = std::getenv("PINPRINT_APP_WORKER"); path && *path) return path;
@@ -83,9 +107,18 @@ std::unique_ptr<JobWorker> JobWorker::start(const std::string& program,
     for (std::string& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
 
+    // Whatever signals the starting thread blocks, the worker takes SIGTERM, its cancel.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+
     pid_t pid = -1;
     const int spawned =
-        ::posix_spawn(&pid, program.c_str(), &actions, nullptr, pointers.data(), environ);
+        ::posix_spawn(&pid, program.c_str(), &actions, &attributes, pointers.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]), ::close(out[1]), ::close(err[1]);
     if (spawned != 0) {
@@ -95,6 +128,7 @@ std::unique_ptr<JobWorker> JobWorker::start(const std::string& program,
     }
     std::unique_ptr<JobWorker> worker(new JobWorker);
     worker->pid_ = pid;
+    noteWorker(pid, true);
     worker->input_ = in[1];
     if (inputFd >= 0) closeFd(worker->input_);
     worker->output_ = out[0];
@@ -111,6 +145,7 @@ JobWorker::~JobWorker() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
+        noteWorker(pid_, false);
     }
     closeFd(input_);
     closeFd(output_);
@@ -124,6 +159,7 @@ void JobWorker::readOutput() {
         if (delivered_ &&
             !deliver_(std::span<const std::uint8_t>(buffer_.data(), static_cast<size_t>(got)))) {
             delivered_ = false;
+            cancel();  // what it would print goes nowhere
         }
         return;
     }
@@ -199,6 +235,7 @@ JobWorker::Outcome JobWorker::finish(const std::function<bool()>& cancelAsked) {
     int status = 0;
     while (pid_ > 0 && ::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    if (pid_ > 0) noteWorker(pid_, false);
     pid_ = -1;
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.delivered = delivered_;

@@ -70,6 +70,11 @@ class JobWorker {
     std::vector<std::uint8_t> buffer_;
 };
 
+// The workers running now, for a server that stops: each is asked to stop as a cancel
+// asks it (SIGTERM), and how many have not yet ended.
+void cancelAllWorkers();
+std::size_t runningWorkers();
+
 // Where the worker program is: $PINPRINT_APP_WORKER, else beside the running program, else
 // in ../lib/pinprint/ from it (an installed tree).
 std::string workerProgramPath();

@@ -42,18 +42,25 @@ Lane& laneOf(const pappl_printer_t* printer) {
     return *lane;
 }
 
-// The printer's job that has waited longest to print: its pending job of the lowest id
-// (PAPPL lists the active jobs newest first, and starts the newest). A raster document
-// that a client streams is pending too while it is sent, but its client's thread holds the
-// lane all that time.
+// The printer's job that has waited longest to print, of those of the highest job-priority:
+// its pending job of the lowest id (PAPPL lists the active jobs newest first, and starts the
+// newest). A raster document that a client streams is pending too while it is sent, but its
+// client's thread holds the lane all that time.
+int priorityOf(pappl_job_t* job) {
+    ipp_attribute_t* const priority = papplJobGetAttribute(job, "job-priority");
+    return priority ? ippGetInteger(priority, 0) : 50;
+}
+
 pappl_job_t* firstPendingJob(pappl_printer_t* printer) {
     pappl_job_t* found = nullptr;
     papplPrinterIterateActiveJobs(
         printer,
         [](pappl_job_t* job, void* data) {
             auto* first = static_cast<pappl_job_t**>(data);
-            if (papplJobGetState(job) == IPP_JSTATE_PENDING &&
-                (!*first || papplJobGetID(job) < papplJobGetID(*first))) {
+            if (papplJobGetState(job) != IPP_JSTATE_PENDING) return;
+            if (!*first || priorityOf(job) > priorityOf(*first) ||
+                (priorityOf(job) == priorityOf(*first) &&
+                 papplJobGetID(job) < papplJobGetID(*first))) {
                 *first = job;
             }
         },

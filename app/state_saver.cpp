@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,12 +19,25 @@ std::string pausedFile(const std::string& stateFile) {
     return stateFile + ".paused";
 }
 
+// PAPPL stops a printer too while its job waits for the device: that printer is not paused.
+bool waitsForItsDevice(pappl_printer_t* printer) {
+    bool processing = false;
+    papplPrinterIterateActiveJobs(
+        printer,
+        [](pappl_job_t* job, void* data) {
+            if (papplJobGetState(job) == IPP_JSTATE_PROCESSING) *static_cast<bool*>(data) = true;
+        },
+        &processing, 1, papplPrinterGetNumberOfActiveJobs(printer));
+    return processing;
+}
+
 std::vector<std::string> pausedPrinters(pappl_system_t* system) {
     std::vector<std::string> names;
     papplSystemIteratePrinters(
         system,
         [](pappl_printer_t* printer, void* data) {
-            if (papplPrinterGetState(printer) == IPP_PSTATE_STOPPED) {
+            if (papplPrinterGetState(printer) == IPP_PSTATE_STOPPED &&
+                !waitsForItsDevice(printer)) {
                 static_cast<std::vector<std::string>*>(data)->push_back(
                     papplPrinterGetName(printer));
             }
@@ -75,14 +89,18 @@ struct Saver {
 
 Saver gSaver;
 
+void stopSaving() {
+    {
+        std::lock_guard held(gSaver.lock);
+        gSaver.stopping = true;
+    }
+    gSaver.asked.notify_all();
+    if (gSaver.thread.joinable()) gSaver.thread.join();
+}
+
 bool saveCallback(pappl_system_t* system, void* /*data*/) {
     if (papplSystemIsShutdown(system)) {
-        {
-            std::lock_guard held(gSaver.lock);
-            gSaver.stopping = true;
-        }
-        gSaver.asked.notify_all();
-        if (gSaver.thread.joinable()) gSaver.thread.join();
+        stopSaving();
         savePaused(system, gSaver.stateFile);
         return papplSystemSaveState(system, gSaver.stateFile.c_str());
     }
@@ -126,6 +144,13 @@ void pauseSavedPrinters(pappl_system_t* system, const std::string& stateFile) {
 }
 
 }  // namespace
+
+void saveFinalState(pappl_system_t* system, const std::function<void()>& settle) {
+    stopSaving();
+    savePaused(system, gSaver.stateFile);
+    settle();
+    papplSystemSaveState(system, gSaver.stateFile.c_str());
+}
 
 void saveStateInBackground(pappl_system_t* system, const std::string& stateFile) {
     pauseSavedPrinters(system, stateFile);

@@ -9,6 +9,7 @@
 
 #include <pappl/pappl.h>
 
+#include <functional>
 #include <string>
 
 namespace app {
@@ -16,5 +17,9 @@ namespace app {
 // Makes the system save its state to `stateFile` this way, with the printers that are
 // paused, and pauses again those that were paused when it was last saved.
 void saveStateInBackground(pappl_system_t* system, const std::string& stateFile);
+
+// Saves the state once more as the server ends, on the calling thread, and no more after:
+// the paused printers, then `settle` (which may change the jobs), then PAPPL's state.
+void saveFinalState(pappl_system_t* system, const std::function<void()>& settle);
 
 }  // namespace app

@@ -18,6 +18,7 @@
 #include "app/printer_lanes.hpp"
 #include "app/profile_driver.hpp"
 #include "app/raster_callbacks.hpp"
+#include "app/server_stop.hpp"
 #include "app/socket_send_buffer.hpp"
 #include "app/state_saver.hpp"
 
@@ -90,6 +91,24 @@ std::string defaultPath(const std::string& rootPath, const std::string& userName
     return folder + "/" + userName;
 }
 
+// Option `name` as a number of seconds from 1 to 3600 in `seconds`, 0 when it is not given;
+// false, said on standard error, when it is not such a number.
+bool secondsOption(const char* name, int count, cups_option_t* options, long* seconds) {
+    *seconds = 0;
+    const char* value = option(name, count, options);
+    if (!value) return true;
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(value, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < 1 || parsed > 3600) {
+        std::fprintf(stderr, "%s: %s: '%s' is not a number of seconds (1 to 3600)\n", kAppName,
+                     name, value);
+        return false;
+    }
+    *seconds = parsed;
+    return true;
+}
+
 }  // namespace
 
 pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
@@ -107,18 +126,11 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
     }
     // Spool, state and device files are the server's own: no one else reads a job.
     ::umask(077);
-    if (const char* value = option("document-timeout", count, options)) {
-        char* end = nullptr;
-        errno = 0;
-        const long seconds = std::strtol(value, &end, 10);
-        if (errno != 0 || *end != '\0' || seconds < 1 || seconds > 3600) {
-            std::fprintf(stderr,
-                         "%s: document-timeout: '%s' is not a number of seconds (1 to 3600)\n",
-                         kAppName, value);
-            return nullptr;
-        }
-        setDocumentTimeout(static_cast<double>(seconds));
-    }
+    long seconds = 0;
+    if (!secondsOption("document-timeout", count, options, &seconds)) return nullptr;
+    if (seconds > 0) setDocumentTimeout(static_cast<double>(seconds));
+    if (!secondsOption("device-timeout", count, options, &seconds)) return nullptr;
+    if (seconds > 0) setDeviceTimeout(static_cast<int>(seconds));
     std::string spool;
     if (const char* value = option("spool-directory", count, options)) {
         spool = value;
@@ -179,6 +191,7 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
     const std::string stateName = std::string(kAppName) + ".state";
     stateFile = state ? state : defaultPath("/var/lib/" + stateName, stateName);
     papplSystemLoadState(system, stateFile.c_str());
+    requeueUnfinishedJobs(system);
     if (!dnssdDaemonRunning()) {
         // Said once here, instead of an error for every registration PAPPL would try.
         papplLog(system, PAPPL_LOGLEVEL_WARN,
@@ -187,6 +200,7 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
         papplSystemSetDNSSDName(system, nullptr);
     }
     saveStateInBackground(system, stateFile);
+    stopPromptly(system);
     return system;
 }
 

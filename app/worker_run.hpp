@@ -19,6 +19,8 @@ struct DeviceTally {
     pappl_device_t* device = nullptr;
     std::size_t writtenBefore = 0;
     std::size_t handed = 0;
+    std::string uri;      // the printer's device
+    std::string failure;  // why the device refused a write, naming it; empty until it does
 };
 
 // Starts the worker of `job` with `arguments` after the mode and the printer's profile;

@@ -84,24 +84,27 @@ TEST(AppStream, AWorkerKilledMidJobAbortsItsJobSayingWhy) {
         << server.log();
 }
 
-TEST(AppStream, ADocumentTimeoutOutsideOneToAnHourIsRefused) {
+// The document timeout and the device timeout (a printer that takes nothing) alike.
+TEST(AppStream, ATimeoutOutsideOneToAnHourIsRefused) {
     const std::string folder = scratchDirectory("timeout-range");
-    for (const char* seconds : {"0", "3601", "ten"}) {
-        std::string out;
-        const int status = runCapturingOutput(
-            "SNAP_COMMON='" + folder + "' HOME='" + folder + "' timeout 20 " + PINPRINT_APP_PATH +
-                " server -o server-port=0 -o document-timeout=" + seconds + " 2>&1",
-            &out);
-        EXPECT_NE(status, 0) << seconds;
-        EXPECT_NE(out.find("document-timeout: '" + std::string(seconds) +
-                           "' is not a number of seconds (1 to 3600)"),
-                  std::string::npos)
-            << out;
-    }
-    for (const char* seconds : {"1", "3600"}) {
-        AppServer server(std::string("timeout-") + seconds,
-                         {std::string("document-timeout=") + seconds});
-        EXPECT_TRUE(server.started()) << seconds << "\n" << server.log();
+    for (const std::string option : {"document-timeout", "device-timeout"}) {
+        for (const char* seconds : {"0", "3601", "ten"}) {
+            std::string out;
+            const int status = runCapturingOutput("SNAP_COMMON='" + folder + "' HOME='" + folder +
+                                                      "' timeout 20 " + PINPRINT_APP_PATH +
+                                                      " server -o server-port=0 -o " + option +
+                                                      "=" + seconds + " 2>&1",
+                                                  &out);
+            EXPECT_NE(status, 0) << option << "=" << seconds;
+            EXPECT_NE(
+                out.find(option + ": '" + seconds + "' is not a number of seconds (1 to 3600)"),
+                std::string::npos)
+                << out;
+        }
+        for (const char* seconds : {"1", "3600"}) {
+            AppServer server(option.substr(0, 3) + "-timeout-" + seconds, {option + "=" + seconds});
+            EXPECT_TRUE(server.started()) << option << "=" << seconds << "\n" << server.log();
+        }
     }
 }
 
