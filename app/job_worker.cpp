@@ -159,7 +159,6 @@ void JobWorker::readOutput() {
         if (delivered_ &&
             !deliver_(std::span<const std::uint8_t>(buffer_.data(), static_cast<size_t>(got)))) {
             delivered_ = false;
-            cancel();  // what it would print goes nowhere
         }
         return;
     }

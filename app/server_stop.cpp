@@ -29,6 +29,7 @@ constexpr auto kWorkerGrace = std::chrono::seconds(2);
 
 std::atomic<bool> gSignalled{false};
 std::atomic<bool> gStopping{false};
+std::atomic<std::size_t> gHeld{0};  // jobs whose thread waits for the end
 struct sigaction gPapplTerm {
 }, gPapplInt{};
 
@@ -107,6 +108,7 @@ bool anyActiveJob(pappl_system_t* system) {
 struct Watch {
     bool started = false;
     std::chrono::steady_clock::time_point stopAsked{};
+    std::size_t workers = 0;  // running when the stop was asked
 };
 
 // Runs every second on PAPPL's loop, which holds no job's or printer's lock meanwhile.
@@ -132,10 +134,13 @@ bool tick(pappl_system_t* system, void* data) {
         watch.stopAsked = now;
         papplLog(system, PAPPL_LOGLEVEL_INFO, "Stopping: the jobs under way end their page.");
         stopConnecting();
+        watch.workers = runningWorkers();
         cancelAllWorkers();
         return true;
     }
-    if (runningWorkers() > 0 && now - watch.stopAsked < kWorkerGrace) return true;
+    // Each job that was printing ends its page and hands the printer the rest; one whose
+    // printer takes nothing never does.
+    if (gHeld < watch.workers && now - watch.stopAsked < kWorkerGrace) return true;
     saveFinalState(system, [system] { requeuePrintingJobs(system, true); });
     papplLog(system, PAPPL_LOGLEVEL_INFO, "Stopped; the unfinished jobs are kept.");
     ::unlink(serverSocketPath().c_str());
@@ -158,7 +163,9 @@ void stopPromptly(pappl_system_t* system) {
 }
 
 void holdJobIfStopping() {
-    while (gStopping) std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (!gStopping) return;
+    ++gHeld;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 }  // namespace app

@@ -28,7 +28,8 @@ void requeueUnfinishedJobs(pappl_system_t* system);
 // queued jobs once the loop runs.
 void stopPromptly(pappl_system_t* system);
 
-// Called by a job's thread when its worker has ended: while the server stops, the thread
+// Called by a job's thread when its worker has ended and the device has its last bytes:
+// while the server stops, the thread
 // waits here for the end, so that its job is not taken for done.
 void holdJobIfStopping();
 

@@ -69,9 +69,9 @@ bool refuseJob(pappl_job_t* job, const std::string& message, pappl_jreason_t rea
 bool endJobWorker(pappl_job_t* job, pappl_device_t* device, JobWorker& worker, bool cancelled,
                   const DeviceTally& tally) {
     const JobWorker::Outcome outcome = worker.finish([job] { return papplJobIsCanceled(job); });
-    holdJobIfStopping();
     cancelled = cancelled || worker.cancelled();
     papplDeviceFlush(device);
+    holdJobIfStopping();
     // PAPPL keeps the device open for the printer's next job: that job gets a connection of
     // its own (after the flush, which drops what the failed connection could not take).
     if (!tally.failure.empty() && tally.uri.starts_with("socket://")) reconnectDevice(device);

@@ -1,11 +1,15 @@
 // Printers that never take what the printer application sends: a socket printer that
 // accepts the connection and then reads nothing ends its job after the device timeout with
-// one line naming it, and the printer goes on with its next job on a connection of its own.
+// one line naming it, and the printer goes on with its next job on a connection of its own,
+// the failed one replaced in place.
 #include <arpa/inet.h>
+#include <cups/cups.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/socket_send_buffer.hpp"
 #include "tests/app/app_server.hpp"
 
 namespace testing_support {
@@ -120,6 +125,50 @@ TEST(AppStalledDevice, APrinterThatTakesNothingEndsItsJobAfterTheDeviceTimeout) 
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(printer.later(), readFile(expected));
+}
+
+// PAPPL keeps a failed connection as its device for the printer's next job: it is replaced
+// where it stands by a new one to the same printer, and only while it is that very socket
+// (a descriptor PAPPL closed goes to the next file opened).
+TEST(PrinterConnection, AFailedConnectionIsReplacedInPlaceAndOnlyThatOne) {
+    app::limitPrinterSendBuffers();
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    http_addrlist_t* addresses =
+        httpAddrGetList("127.0.0.1", AF_INET, std::to_string(ntohs(address.sin_port)).c_str());
+    ASSERT_NE(addresses, nullptr);
+    int fd = -1;
+    ASSERT_NE(httpAddrConnect2(addresses, &fd, 5000, nullptr), nullptr);
+    httpAddrFreeList(addresses);
+    // Any address serves as the device this connection is noted for.
+    int deviceStandIn = 0;
+    auto* device = reinterpret_cast<pappl_device_t*>(&deviceStandIn);
+    app::noteDeviceConnection(device);
+    const int first = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(first, 0);
+
+    ASSERT_TRUE(app::reconnectDevice(device));
+    const int second = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    char got = 0;
+    EXPECT_EQ(::recv(second, &got, 1, 0), 1);
+    EXPECT_EQ(got, 'x') << "the descriptor now goes to the new connection";
+
+    ::close(fd);
+    const int other = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(other, fd) << "the system gives the lowest free number";
+    EXPECT_FALSE(app::reconnectDevice(device));
+    struct stat status {};
+    ASSERT_EQ(::fstat(other, &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode)) << "another file is left alone";
+    for (const int open : {other, first, second, listener}) ::close(open);
 }
 
 }  // namespace

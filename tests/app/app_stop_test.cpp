@@ -29,13 +29,14 @@ using std::chrono::steady_clock;
 
 constexpr auto kPrompt = std::chrono::seconds(5);
 
-// A network printer on loopback that does not print at first, in one of two ways, and
-// from startTaking() on reads every connection to its end.
+// A network printer on loopback that does not print at first, or prints slowly, and from
+// startTaking() on reads every connection to its end at once.
 class LoopbackPrinter {
   public:
     enum class Start {
         neverAccepts,  // its queue of connections is full: a connection waits for ever
         takesNothing,  // it accepts the first connection and never reads it
+        readsSlowly,   // it reads 200 kB a second
     };
 
     explicit LoopbackPrinter(Start start) : start_(start) {
@@ -69,7 +70,7 @@ class LoopbackPrinter {
         ::close(listener_);
     }
     std::string uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
-    // True once the printer application's connection is in: accepted and held, or waiting.
+    // True once the printer application's connection is in: accepted, or waiting.
     bool waitUntilHolding() const {
         const auto deadline = steady_clock::now() + std::chrono::seconds(30);
         while (!holding_ && steady_clock::now() < deadline) {
@@ -111,20 +112,25 @@ class LoopbackPrinter {
             if (::poll(&ready, 1, 50) <= 0) continue;
             const int connection = ::accept(listener_, nullptr, nullptr);
             if (connection < 0) continue;
-            if (!taking_) {
+            if (!taking_ && start_ == Start::takesNothing) {
                 held_.push_back(connection);
                 holding_ = true;
                 continue;
             }
+            holding_ = true;
             char buffer[65536];
             for (;;) {
                 pollfd in{connection, POLLIN, 0};
                 if (stop_) break;
                 if (::poll(&in, 1, 50) <= 0) continue;
-                const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+                const bool slow = !taking_;
+                const ssize_t got = ::recv(connection, buffer, slow ? 4096 : sizeof buffer, 0);
                 if (got <= 0) break;
-                std::lock_guard hold(lock_);
-                taken_.append(buffer, static_cast<std::size_t>(got));
+                {
+                    std::lock_guard hold(lock_);
+                    taken_.append(buffer, static_cast<std::size_t>(got));
+                }
+                if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             ::close(connection);
         }
@@ -149,14 +155,19 @@ std::string printedText(const std::string& folder, const std::string& file) {
     return readFile(out);
 }
 
-TEST(AppStop, JobsWaitingForTheirPrinterNeitherHoldTheServerNorAreLost) {
+TEST(AppStop, JobsUnderWayNeitherHoldTheServerNorAreLost) {
+    enum class Stop { shutdown, sigterm, sigkill };
     struct Case {
         const char* name;
         LoopbackPrinter::Start start;
-        bool sigterm;  // else the shutdown sub-command
+        Stop stop;
     };
-    for (const Case& c : {Case{"never-accepts", LoopbackPrinter::Start::neverAccepts, false},
-                          Case{"takes-nothing", LoopbackPrinter::Start::takesNothing, true}}) {
+    using Start = LoopbackPrinter::Start;
+    for (const Case& c : {Case{"never-accepts", Start::neverAccepts, Stop::shutdown},
+                          Case{"takes-nothing", Start::takesNothing, Stop::sigterm},
+                          Case{"reads-slowly", Start::readsSlowly, Stop::shutdown},
+                          // Killed, the server leaves the job saved as printing.
+                          Case{"killed", Start::neverAccepts, Stop::sigkill}}) {
         SCOPED_TRACE(c.name);
         AppServer server(std::string("stop-") + c.name);
         ASSERT_TRUE(server.started()) << server.log();
@@ -170,34 +181,57 @@ TEST(AppStop, JobsWaitingForTheirPrinterNeitherHoldTheServerNorAreLost) {
         }
         writeFile(server.folder() + "/first.txt", listing);
         writeFile(server.folder() + "/second.txt", "The second job.\n");
-        // Both are queued before the first starts: PAPPL holds the printer's lock while it
-        // connects, which a job submitted meanwhile waits for.
-        ASSERT_EQ(server.app("pause -d lq").exitCode, 0);
         ASSERT_EQ(server.submit("lq", server.folder() + "/first.txt"), 1) << server.log();
-        ASSERT_EQ(server.submit("lq", server.folder() + "/second.txt"), 2) << server.log();
-        ASSERT_EQ(server.app("resume -d lq").exitCode, 0);
         ASSERT_TRUE(server.waitForJob("lq", 1, "processing")) << server.log();
+        // PAPPL holds the printer's lock while it connects, and a job submitted meanwhile
+        // waits for it: a printer that does not answer is given up after 5 s.
+        const auto submitted = steady_clock::now();
+        ASSERT_EQ(server.submit("lq", server.folder() + "/second.txt"), 2) << server.log();
+        EXPECT_LT(steady_clock::now() - submitted, std::chrono::seconds(8));
         ASSERT_TRUE(printer.waitUntilHolding());
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
+        if (c.stop == Stop::sigkill) {
+            // Killed, the server has only what it saved: both jobs, within a second or so.
+            const auto deadline = steady_clock::now() + std::chrono::seconds(10);
+            while (readFile(server.folder() + "/state").find("id=\"2\"") == std::string::npos &&
+                   steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
         const auto asked = steady_clock::now();
-        if (c.sigterm) {
-            ASSERT_EQ(::kill(server.pid(), SIGTERM), 0);
-            ASSERT_TRUE(reapWithin(server.pid(), kPrompt)) << server.log();
-        } else {
+        if (c.stop == Stop::shutdown) {
             ASSERT_TRUE(server.stop(kPrompt)) << server.log();
+        } else {
+            ASSERT_EQ(::kill(server.pid(), c.stop == Stop::sigterm ? SIGTERM : SIGKILL), 0);
+            ASSERT_TRUE(reapWithin(server.pid(), kPrompt)) << server.log();
         }
         EXPECT_LT(steady_clock::now() - asked, kPrompt);
-        EXPECT_FALSE(std::filesystem::exists(server.folder() + "/pinprint-app.sock"));
+        if (c.stop != Stop::sigkill) {
+            EXPECT_FALSE(std::filesystem::exists(server.folder() + "/pinprint-app.sock"));
+        }
 
-        // The printer answers now: both jobs print, each once and whole, the first first.
+        // The printer answers now: both jobs print, each whole from its start, the first
+        // first. A printer that printed some of the first had its page ended.
+        const std::string before = printer.taken(0);
         printer.startTaking();
         ASSERT_TRUE(server.start()) << server.log();
         const std::string expected =
             printedText(server.folder(), "first.txt") + printedText(server.folder(), "second.txt");
         ASSERT_TRUE(server.waitForJob("lq", 2, "completed")) << server.log();
         EXPECT_TRUE(server.waitForJob("lq", 1, "completed", 1)) << server.log();
-        EXPECT_TRUE(printer.taken(expected.size()) == expected);
+        const std::string taken = printer.taken(before.size() + expected.size());
+        EXPECT_TRUE(taken.substr(0, before.size()) == before);
+        EXPECT_TRUE(taken.substr(before.size()) == expected);
+        if (c.start == Start::readsSlowly) {
+            EXPECT_GT(before.size(), 0u);
+            EXPECT_TRUE(before.ends_with("\f")) << "the page under way was ended";
+            // The first job's stream up to a line's end, then the form feed.
+            EXPECT_TRUE(expected.starts_with(before.substr(0, before.size() - 1)))
+                << before.substr(before.size() - std::min<std::size_t>(before.size(), 60));
+        } else {
+            EXPECT_EQ(before, "");
+        }
     }
 }
 

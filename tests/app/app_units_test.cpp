@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/command_line.hpp"
@@ -93,19 +95,32 @@ TEST(PageCrop, FormatsAndTheQuarterInchSideMargin) {
 }
 
 // A worker that prints nothing while it works is still asked about a cancel now and then:
-// one asked to stop after a few looks ends with SIGTERM long before it would have.
+// one asked to stop after a few looks ends with SIGTERM long before it would have, also
+// when the thread that started it blocks SIGTERM (the server's do while it starts).
 TEST(JobWorker, ACancelReachesAWorkerThatPrintsNothing) {
-    std::string error;
-    auto worker = app::JobWorker::start(
-        "/bin/sleep", {"30"}, [](std::span<const std::uint8_t>) { return true; }, &error);
-    ASSERT_TRUE(worker) << error;
-    int asked = 0;
-    const auto started = std::chrono::steady_clock::now();
-    const app::JobWorker::Outcome outcome = worker->finish([&] { return ++asked >= 3; });
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-    EXPECT_TRUE(worker->cancelled());
-    EXPECT_EQ(outcome.exitCode, -1) << "ended by the signal";
-    EXPECT_GE(asked, 3);
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "SIGTERM blocked" : "SIGTERM open");
+        std::thread starter([blocked] {
+            if (blocked) {
+                sigset_t term;
+                sigemptyset(&term);
+                sigaddset(&term, SIGTERM);
+                ::pthread_sigmask(SIG_BLOCK, &term, nullptr);
+            }
+            std::string error;
+            auto worker = app::JobWorker::start(
+                "/bin/sleep", {"30"}, [](std::span<const std::uint8_t>) { return true; }, &error);
+            ASSERT_TRUE(worker) << error;
+            int asked = 0;
+            const auto started = std::chrono::steady_clock::now();
+            const app::JobWorker::Outcome outcome = worker->finish([&] { return ++asked >= 3; });
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+            EXPECT_TRUE(worker->cancelled());
+            EXPECT_EQ(outcome.exitCode, -1) << "ended by the signal";
+            EXPECT_GE(asked, 3);
+        });
+        starter.join();
+    }
 }
 
 // PAPPL's modify reports success for a printer's description and keeps the old one: such a
