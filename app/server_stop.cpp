@@ -12,7 +12,6 @@
 
 #include "app/job_worker.hpp"
 #include "app/server_socket.hpp"
-#include "app/socket_send_buffer.hpp"
 #include "app/state_saver.hpp"
 
 // PAPPL's own, which it exports and does not declare: a job's state, and the start of a
@@ -97,14 +96,6 @@ void requeuePrintingJobs(pappl_system_t* system, bool log) {
     });
 }
 
-bool anyActiveJob(pappl_system_t* system) {
-    bool any = false;
-    forEachPrinter(system, [&any](pappl_printer_t* printer) {
-        if (papplPrinterGetNumberOfActiveJobs(printer) > 0) any = true;
-    });
-    return any;
-}
-
 struct Watch {
     bool started = false;
     std::chrono::steady_clock::time_point stopAsked{};
@@ -125,15 +116,13 @@ bool tick(pappl_system_t* system, void* data) {
             }
         });
     }
+    // Without jobs PAPPL's loop ends by itself before its timers run.
     if (!gSignalled && !papplSystemIsShutdown(system)) return true;
-    // Without jobs PAPPL ends at once by itself.
-    if (!gStopping && !anyActiveJob(system)) return true;
     const auto now = std::chrono::steady_clock::now();
     if (!gStopping) {
         gStopping = true;
         watch.stopAsked = now;
         papplLog(system, PAPPL_LOGLEVEL_INFO, "Stopping: the jobs under way end their page.");
-        stopConnecting();
         watch.workers = runningWorkers();
         cancelAllWorkers();
         return true;

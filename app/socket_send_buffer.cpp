@@ -25,8 +25,6 @@ std::atomic<bool> gLimited{false};
 // The longest wait for a printer to answer a connection.
 constexpr int kConnectLimitMs = 5000;
 std::atomic<int> gDeviceTimeout{kDefaultDeviceTimeout};
-// libcups reads this as a plain int while it waits for a connection.
-int gStopConnecting = 0;
 
 // A printer connection: whom it goes to, and which socket it is (a descriptor number is
 // used again once PAPPL closes it).
@@ -120,10 +118,6 @@ bool reconnectDevice(pappl_device_t* device) {
     return true;
 }
 
-void stopConnecting() {
-    __atomic_store_n(&gStopConnecting, 1, __ATOMIC_SEQ_CST);
-}
-
 }  // namespace app
 
 // Takes the place of libcups's function for PAPPL (the program exports it), and calls the
@@ -133,12 +127,11 @@ extern "C" http_addrlist_t* httpAddrConnect2(http_addrlist_t* addresses, int* so
     using Connect = http_addrlist_t* (*)(http_addrlist_t*, int*, int, int*);
     static const auto real = reinterpret_cast<Connect>(dlsym(RTLD_NEXT, "httpAddrConnect2"));
     if (!app::gLimited) return real ? real(addresses, sock, msec, cancel) : nullptr;
-    // PAPPL's socket device connects with no way to cancel (a stopping server cancels), and
-    // holds its printer's lock meanwhile, which every request about the printer waits for:
-    // a printer that does not answer is given up sooner, and tried again after PAPPL's pause.
+    // PAPPL's socket device connects holding its printer's lock, which every request about
+    // the printer waits for: a printer that does not answer is given up sooner, and tried
+    // again after PAPPL's pause.
     const int limit = msec < 0 ? app::kConnectLimitMs : std::min(msec, app::kConnectLimitMs);
-    http_addrlist_t* const connected =
-        real ? real(addresses, sock, limit, cancel ? cancel : &app::gStopConnecting) : nullptr;
+    http_addrlist_t* const connected = real ? real(addresses, sock, limit, cancel) : nullptr;
     if (connected && sock && *sock >= 0) {
         const int family = connected->addr.addr.sa_family;
         if (family == AF_INET || family == AF_INET6) {

@@ -9,7 +9,9 @@
 // printer, for ever. The connection gives up after the device timeout without progress
 // (TCP_USER_TIMEOUT, which also bounds a printer that stopped answering), the write fails,
 // and the job ends. PAPPL 1.3.1 keeps the device open for the printer's next job, so the
-// failed connection is replaced in place by a new one to the same printer.
+// failed connection is replaced in place by a new one to the same printer. And PAPPL
+// connects holding its printer's lock, which every request about the printer waits for: a
+// printer that does not answer is given up after 5 s (PAPPL waits 30), then tried again.
 //
 // PAPPL 1.3 can neither replace its socket scheme (adding a scheme it has does nothing) nor
 // hand out the device's descriptor, so all this is done where PAPPL connects: libcups's
@@ -41,8 +43,5 @@ void noteDeviceConnection(pappl_device_t* device);
 // next job can print; false when the device has no connection of ours or the printer does
 // not answer.
 bool reconnectDevice(pappl_device_t* device);
-
-// From now on connections to printers are given up at once: the server is stopping.
-void stopConnecting();
 
 }  // namespace app

@@ -37,6 +37,8 @@ TEST(AppLifecycle, ARestartKeepsPrintersAndJobNumbersAndShutdownIsPrompt) {
     EXPECT_EQ(server.app("printers").out, "lq\n");
 
     ASSERT_TRUE(server.stop(std::chrono::milliseconds(2000))) << "shutdown took over 2 s";
+    EXPECT_EQ(server.log().find("the unfinished jobs are kept"), std::string::npos)
+        << "without jobs PAPPL ends by itself";
     EXPECT_FALSE(std::filesystem::exists(socket)) << "the socket is removed";
     EXPECT_TRUE(std::filesystem::is_empty(server.folder() + "/spool")) << "no job file is left";
 

@@ -84,6 +84,39 @@ TEST(AppServer, TextJobPrintsTheTextJobsStream) {
     EXPECT_EQ(readFile(device), readFile(expected));
 }
 
+// A printer's queue prints its jobs by job-priority, and in the order they came (PAPPL lists
+// a printer's jobs newest first).
+TEST(AppServer, AQueuePrintsByPriorityThenInTheOrderTheJobsCame) {
+    AppServer server("queue-order");
+    ASSERT_TRUE(server.started()) << server.log();
+    const std::string device = server.folder() + "/lq.prn";
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", touch(device)));
+    ASSERT_EQ(server.app("pause -d lq").exitCode, 0);
+    struct Job {
+        const char* text;
+        const char* attributes;
+    };
+    const std::vector<Job> jobs = {
+        {"first", ""}, {"second", ""}, {"urgent", "ATTR integer job-priority 90"}, {"third", ""}};
+    for (const Job& job : jobs) {
+        writeFile(server.folder() + "/" + job.text + ".txt", std::string(job.text) + "\n");
+        ASSERT_GT(server.submit("lq", server.folder() + "/" + job.text + ".txt", job.attributes), 0)
+            << server.log();
+    }
+    ASSERT_EQ(server.app("resume -d lq").exitCode, 0);
+    ASSERT_TRUE(server.waitForJob("lq", 4, "completed")) << server.log();
+    std::string printed;
+    for (const char* text : {"urgent", "first", "second", "third"}) {
+        const std::string expected = server.folder() + "/" + text + ".prn";
+        ASSERT_EQ(runPinprint("text " + quoted(server.folder() + "/" + text + ".txt") +
+                              " --profile lq-180 -o " + quoted(expected))
+                      .exitCode,
+                  0);
+        printed += readFile(expected);
+    }
+    EXPECT_EQ(readFile(device), printed);
+}
+
 // A job small enough to sit in the device's buffer until its last flush, on a device that
 // refuses every write (/dev/full): the job did not print, and it does not end completed.
 TEST(AppServer, ADeviceThatRefusesTheLastFlushFailsTheJob) {

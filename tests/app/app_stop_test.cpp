@@ -36,7 +36,7 @@ class LoopbackPrinter {
     enum class Start {
         neverAccepts,  // its queue of connections is full: a connection waits for ever
         takesNothing,  // it accepts the first connection and never reads it
-        readsSlowly,   // it reads 200 kB a second
+        readsSlowly,   // it reads 80 kB a second: what the buffers hold takes a second
     };
 
     explicit LoopbackPrinter(Start start) : start_(start) {
@@ -130,7 +130,7 @@ class LoopbackPrinter {
                     std::lock_guard hold(lock_);
                     taken_.append(buffer, static_cast<std::size_t>(got));
                 }
-                if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             ::close(connection);
         }
@@ -161,13 +161,15 @@ TEST(AppStop, JobsUnderWayNeitherHoldTheServerNorAreLost) {
         const char* name;
         LoopbackPrinter::Start start;
         Stop stop;
+        bool queuedFirst;  // both jobs queued on the paused printer, which then resumes
     };
     using Start = LoopbackPrinter::Start;
-    for (const Case& c : {Case{"never-accepts", Start::neverAccepts, Stop::shutdown},
-                          Case{"takes-nothing", Start::takesNothing, Stop::sigterm},
-                          Case{"reads-slowly", Start::readsSlowly, Stop::shutdown},
+    for (const Case& c : {// Stopped while PAPPL waits for the connection.
+                          Case{"never-accepts", Start::neverAccepts, Stop::shutdown, true},
+                          Case{"takes-nothing", Start::takesNothing, Stop::sigterm, false},
+                          Case{"reads-slowly", Start::readsSlowly, Stop::shutdown, false},
                           // Killed, the server leaves the job saved as printing.
-                          Case{"killed", Start::neverAccepts, Stop::sigkill}}) {
+                          Case{"killed", Start::neverAccepts, Stop::sigkill, false}}) {
         SCOPED_TRACE(c.name);
         AppServer server(std::string("stop-") + c.name);
         ASSERT_TRUE(server.started()) << server.log();
@@ -181,15 +183,21 @@ TEST(AppStop, JobsUnderWayNeitherHoldTheServerNorAreLost) {
         }
         writeFile(server.folder() + "/first.txt", listing);
         writeFile(server.folder() + "/second.txt", "The second job.\n");
+        if (c.queuedFirst) {
+            ASSERT_EQ(server.app("pause -d lq").exitCode, 0);
+        }
         ASSERT_EQ(server.submit("lq", server.folder() + "/first.txt"), 1) << server.log();
-        ASSERT_TRUE(server.waitForJob("lq", 1, "processing")) << server.log();
         // PAPPL holds the printer's lock while it connects, and a job submitted meanwhile
         // waits for it: a printer that does not answer is given up after 5 s.
         const auto submitted = steady_clock::now();
         ASSERT_EQ(server.submit("lq", server.folder() + "/second.txt"), 2) << server.log();
         EXPECT_LT(steady_clock::now() - submitted, std::chrono::seconds(8));
+        if (c.queuedFirst) {
+            ASSERT_EQ(server.app("resume -d lq").exitCode, 0);
+        }
+        ASSERT_TRUE(server.waitForJob("lq", 1, "processing")) << server.log();
         ASSERT_TRUE(printer.waitUntilHolding());
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.queuedFirst ? 200 : 500));
 
         if (c.stop == Stop::sigkill) {
             // Killed, the server has only what it saved: both jobs, within a second or so.
@@ -236,7 +244,8 @@ TEST(AppStop, JobsUnderWayNeitherHoldTheServerNorAreLost) {
 }
 
 // A USB printer that is not plugged in: PAPPL tries again every few seconds for as long as
-// the job waits, and the job is kept.
+// the job waits, and the job is kept, also when SIGTERM comes as the server starts, before
+// its loop runs.
 TEST(AppStop, AJobWaitingForAUsbPrinterThatIsNotThereIsKept) {
     AppServer server("stop-usb");
     ASSERT_TRUE(server.started()) << server.log();
@@ -244,17 +253,33 @@ TEST(AppStop, AJobWaitingForAUsbPrinterThatIsNotThereIsKept) {
     writeFile(server.folder() + "/note.txt", "A short note.\n");
     ASSERT_EQ(server.submit("lq", server.folder() + "/note.txt"), 1) << server.log();
     ASSERT_TRUE(server.waitForJob("lq", 1, "processing")) << server.log();
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const auto asked = steady_clock::now();
-        ASSERT_TRUE(server.stop(kPrompt)) << server.log();
-        EXPECT_LT(steady_clock::now() - asked, kPrompt);
-        ASSERT_TRUE(server.start()) << server.log();
-        // Waiting for its printer again, not paused.
-        EXPECT_TRUE(server.waitForJob("lq", 1, "processing")) << server.log();
-        EXPECT_EQ(readFile(server.folder() + "/state.paused"), "");
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string kept = "Stopped; the unfinished jobs are kept.";
+    auto timesKept = [&] {
+        const std::string log = server.log();
+        int times = 0;
+        for (std::size_t at = log.find(kept); at != std::string::npos;
+             at = log.find(kept, at + 1)) {
+            ++times;
+        }
+        return times;
+    };
+    auto asked = steady_clock::now();
+    ASSERT_TRUE(server.stop(kPrompt)) << server.log();
+    EXPECT_LT(steady_clock::now() - asked, kPrompt);
+    EXPECT_EQ(timesKept(), 1) << server.log();
+
+    ASSERT_TRUE(server.start()) << server.log();
+    asked = steady_clock::now();
+    ASSERT_EQ(::kill(server.pid(), SIGTERM), 0);
+    ASSERT_TRUE(reapWithin(server.pid(), kPrompt)) << server.log();
+    EXPECT_LT(steady_clock::now() - asked, kPrompt);
+    EXPECT_EQ(timesKept(), 2) << server.log();
+
+    // Waiting for its printer again, not paused.
+    ASSERT_TRUE(server.start()) << server.log();
+    EXPECT_TRUE(server.waitForJob("lq", 1, "processing")) << server.log();
+    EXPECT_EQ(readFile(server.folder() + "/state.paused"), "");
 }
 
 }  // namespace
