@@ -23,6 +23,7 @@ namespace app {
 namespace {
 
 constexpr std::size_t kReadChunk = 65536;
+constexpr int kOutputPipeBytes = 16384;
 constexpr std::size_t kErrorTextLimit = 4096;
 // How often a worker that prints nothing is asked about a cancel while it is waited for.
 constexpr int kCancelPollMs = 100;
@@ -87,6 +88,9 @@ std::unique_ptr<JobWorker> JobWorker::start(const std::string& program,
         ::close(in[0]), ::close(in[1]);
         return nullptr;
     }
+    // What the worker has printed and the printer has not taken waits in this pipe, and a
+    // cancelled job still sends it: the system's 64 KiB would be several passes.
+    ::fcntl(out[0], F_SETPIPE_SZ, kOutputPipeBytes);
     if (::pipe2(err, O_CLOEXEC) != 0) {
         *error = std::string("cannot make a pipe: ") + std::strerror(errno);
         ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
@@ -201,12 +205,19 @@ bool JobWorker::pumpOnce(bool wantWrite, bool* writable, int timeoutMs) {
     return true;
 }
 
-bool JobWorker::send(std::span<const std::uint8_t> bytes) {
+bool JobWorker::send(std::span<const std::uint8_t> bytes,
+                     const std::function<bool()>& cancelAsked) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         if (input_ < 0 || !delivered_) return false;
+        if (cancelled_) return true;
+        const bool watch = static_cast<bool>(cancelAsked);
+        if (watch && cancelAsked()) {
+            cancel();
+            return true;
+        }
         bool writable = false;
-        if (!pumpOnce(true, &writable)) return false;
+        if (!pumpOnce(true, &writable, watch ? kCancelPollMs : -1)) return false;
         if (!writable || input_ < 0) continue;
         const ssize_t written = ::write(input_, bytes.data() + done, bytes.size() - done);
         if (written > 0) {

@@ -38,8 +38,11 @@ class JobWorker {
     JobWorker& operator=(const JobWorker&) = delete;
 
     // Sends input, passing output on meanwhile; false when the worker stopped taking input
-    // (it ended, or the printer failed).
-    bool send(std::span<const std::uint8_t> bytes);
+    // (it ended, or the printer failed). While it waits for the worker to take the input,
+    // `cancelAsked` (when given) is asked now and then; once true, the worker is cancelled
+    // and the rest is not sent (true, see cancelled()): the worker may hold much input
+    // read ahead, and what it prints from it must not reach the printer after the cancel.
+    bool send(std::span<const std::uint8_t> bytes, const std::function<bool()>& cancelAsked = {});
     // Asks the worker to stop at the next pass boundary and finish the page.
     void cancel();
     // Ends the input, passes on the rest of the output and waits for the worker. While it

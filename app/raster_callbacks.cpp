@@ -38,7 +38,8 @@ void dropWorkerJob(pappl_job_t* job) {
 // here, with its one line in the job's log.
 bool sendRecord(pappl_job_t* job, pappl_device_t* device, WorkerJob& state) {
     if (state.failed) return false;
-    if (state.worker->send(state.record)) return true;
+    // A cancel while the worker is slow to take the record cancels the worker there.
+    if (state.worker->send(state.record, [job] { return papplJobIsCanceled(job); })) return true;
     state.failed = true;
     if (state.cancelled) return true;
     endJobWorker(job, device, *state.worker, false, *state.tally);

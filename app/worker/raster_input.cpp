@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,15 +17,22 @@ bool RasterInput::fail(std::string message) {
 bool RasterInput::readExactly(std::uint8_t* out, std::size_t size, bool endAllowed) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::read(fd_, out + done, size - done);
-        if (got > 0) {
-            done += static_cast<std::size_t>(got);
-            offset_ += static_cast<std::uint64_t>(got);
-            continue;
+        if (bufferStart_ == bufferEnd_) {
+            if (buffer_.empty()) buffer_.resize(kBufferBytes);
+            const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                if (got == 0 && done == 0 && endAllowed) return false;
+                return fail(got == 0 ? "the input ends inside a record" : std::strerror(errno));
+            }
+            bufferStart_ = 0;
+            bufferEnd_ = static_cast<std::size_t>(got);
         }
-        if (got < 0 && errno == EINTR) continue;
-        if (got == 0 && done == 0 && endAllowed) return false;
-        return fail(got == 0 ? "the input ends inside a record" : std::strerror(errno));
+        const std::size_t taken = std::min(size - done, bufferEnd_ - bufferStart_);
+        std::memcpy(out + done, buffer_.data() + bufferStart_, taken);
+        bufferStart_ += taken;
+        done += taken;
+        offset_ += taken;
     }
     return true;
 }

@@ -31,7 +31,12 @@ class RasterInput {
     bool readExactly(std::uint8_t* out, std::size_t size, bool endAllowed);
     bool fail(std::string message);
 
+    // The input is read in large reads, a few a page, rather than two for every line.
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
+
     int fd_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t bufferStart_ = 0, bufferEnd_ = 0;  // the bytes read and not handed out yet
     bool inPage_ = false;
     std::uint32_t bytesPerLine_ = 0;
     std::uint64_t offset_ = 0;

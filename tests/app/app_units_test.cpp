@@ -123,6 +123,22 @@ TEST(JobWorker, ACancelReachesAWorkerThatPrintsNothing) {
     }
 }
 
+// A cancel reaches a worker that takes no more input too: the send stops waiting and what the
+// worker read ahead is not printed on.
+TEST(JobWorker, ACancelEndsASendTheWorkerDoesNotTake) {
+    std::string error;
+    auto worker = app::JobWorker::start(
+        "/bin/sleep", {"30"}, [](std::span<const std::uint8_t>) { return true; }, &error);
+    ASSERT_TRUE(worker) << error;
+    const std::vector<std::uint8_t> record(std::size_t{1} << 20, 0x55);  // more than a pipe holds
+    int asked = 0;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(worker->send(record, [&] { return ++asked >= 3; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_TRUE(worker->cancelled());
+    EXPECT_EQ(worker->finish().exitCode, -1) << "ended by the signal";
+}
+
 // PAPPL's modify reports success for a printer's description and keeps the old one: such a
 // modify is refused before anything is sent; its job defaults and other sub-commands pass.
 TEST(ModifyArguments, APrintersDescriptionIsRefusedAndEverythingElsePasses) {
