@@ -143,10 +143,13 @@ void requeueUnfinishedJobs(pappl_system_t* system) {
     requeuePrintingJobs(system, false);
 }
 
-void stopPromptly(pappl_system_t* system) {
-    static Watch watch;
+void holdStopSignals() {
     const sigset_t signals = stopSignals();
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void stopPromptly(pappl_system_t* system) {
+    static Watch watch;
     // Due at once: the first tick runs as PAPPL's loop starts.
     papplSystemAddTimerCallback(system, std::time(nullptr), 1, tick, &watch);
 }

@@ -24,6 +24,10 @@ namespace app {
 // older server or a server that was killed): called after the state is loaded.
 void requeueUnfinishedJobs(pappl_system_t* system);
 
+// Holds SIGTERM and SIGINT back until PAPPL's loop runs: called before the server listens,
+// so that a signal sent as soon as it answers still finds the jobs kept and the state saved.
+void holdStopSignals();
+
 // Watches for a shutdown request or SIGTERM from PAPPL's loop, and starts the printers'
 // queued jobs once the loop runs.
 void stopPromptly(pappl_system_t* system);

@@ -168,6 +168,7 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
     }
     if (const char* service = option("auth-service", count, options)) access.authService = service;
     installAccessControl(system, access);
+    holdStopSignals();
     // Loopback unless told otherwise: "-o listen-hostname=*" serves the network.
     const char* listen = option("listen-hostname", count, options);
     if (!listen) listen = "localhost";
