@@ -44,10 +44,11 @@ std::vector<std::string> workerArguments(pappl_job_t* job, bool text) {
             arguments.insert(arguments.end(), {"--scaling", keyword});
         }
     }
-    // Draft prints a PDF's text in the printer's own fonts and the rest as graphics.
+    // Draft prints a PDF's text in the printer's own fonts, in their draft quality, and the
+    // rest as graphics.
     if (ipp_attribute_t* quality = papplJobGetAttribute(job, "print-quality");
         quality != nullptr && ippGetInteger(quality, 0) == IPP_QUALITY_DRAFT) {
-        arguments.insert(arguments.end(), {"--render", "mixed"});
+        arguments.insert(arguments.end(), {"--render", "mixed", "--text-quality", "draft"});
     }
     return arguments;
 }

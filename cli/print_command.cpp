@@ -26,6 +26,7 @@ struct PrintCommandOptions {
     std::string gamma = "1";
     std::string pageLength;
     std::string render = "graphics";
+    std::string textQuality = "letter";
     std::string copies;
     bool stats = false;
     bool quiet = false;
@@ -34,15 +35,17 @@ struct PrintCommandOptions {
 // The command line's choices as the print job's options; false after reporting a bad one.
 bool printOptions(const PrintCommandOptions& given, host::PrintOptions* options) {
     for (const std::string& path : given.files) options->files.push_back({path, std::nullopt});
-    const FlagValue flags[] = {{"--pages", host::PrintOption::pages, given.pages},
-                               {"--dpi", host::PrintOption::dpi, given.dpi},
-                               {"--scaling", host::PrintOption::scaling, given.scaling},
-                               {"--scale", host::PrintOption::scale, given.scale},
-                               {"--dither", host::PrintOption::dither, given.dither},
-                               {"--render", host::PrintOption::render, given.render},
-                               {"--gamma", host::PrintOption::gamma, given.gamma},
-                               {"--page-length", host::PrintOption::pageLength, given.pageLength},
-                               {"--copies", host::PrintOption::copies, given.copies}};
+    const FlagValue flags[] = {
+        {"--pages", host::PrintOption::pages, given.pages},
+        {"--dpi", host::PrintOption::dpi, given.dpi},
+        {"--scaling", host::PrintOption::scaling, given.scaling},
+        {"--scale", host::PrintOption::scale, given.scale},
+        {"--dither", host::PrintOption::dither, given.dither},
+        {"--render", host::PrintOption::render, given.render},
+        {"--text-quality", host::PrintOption::textQuality, given.textQuality},
+        {"--gamma", host::PrintOption::gamma, given.gamma},
+        {"--page-length", host::PrintOption::pageLength, given.pageLength},
+        {"--copies", host::PrintOption::copies, given.copies}};
     return setPrintOptions(flags, options);
 }
 
@@ -94,6 +97,11 @@ void addPrintCommand(CLI::App& app, std::function<int()>& selected) {
     command
         ->add_option("--render", options->render,
                      "PDF pages as graphics, in the printer's fonts (text), or both (mixed)")
+        ->capture_default_str();
+    command
+        ->add_option("--text-quality", options->textQuality,
+                     "The quality text and mixed print characters in on 24-pin printers: "
+                     "letter, or draft at three times the speed")
         ->capture_default_str();
     command->add_option("--copies", options->copies,
                         "Print every file this many times, in order, each from a page of its own");

@@ -3,7 +3,8 @@
 // for the chosen resolution and colour mode. The PPD's pinprintRender choice picks how the
 // pages print: Graphics (bit images, as pinprint print does, with no raster step between),
 // Text (the text in the printer's fonts alone) or Mixed (the text in the printer's fonts,
-// the rest as bit images). pdftopdf makes the copies. SIGTERM (a cancelled job) ends the
+// the rest as bit images); pinprintTextQuality (24-pin PPDs) the quality of that text, Letter
+// or Draft. pdftopdf makes the copies. SIGTERM (a cancelled job) ends the
 // page after the pass or line in progress and ejects it.
 #include <cctype>
 #include <cstdio>
@@ -63,22 +64,30 @@ std::string chooseProfile(const host::PpdProfiles& ppd, const filter::FilterArgu
     return ppd.forResolution(option(arguments, "Resolution"));
 }
 
+// A choice of the PPD's, capitalised (Graphics, Text, Mixed): the job's option or, when it
+// sets none, the PPD's default; one the option does not take is left out with a warning.
+void setPpdChoice(const filter::FilterArguments& arguments, const std::string& name,
+                  host::PrintOption printOption, const std::string& choices,
+                  host::PrintOptions* options) {
+    const std::string value = choice(arguments, name);
+    if (value.empty()) return;
+    std::string lower = value;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string reason;
+    if (!host::setPrintOption(*options, printOption, lower, &reason)) {
+        filter::logLine("WARNING",
+                        name + "=" + value + ": choose " + choices + "; the option is left out");
+    }
+}
+
 int run(const filter::FilterArguments& arguments) {
     const auto ppd = filter::readPpd(arguments);
     if (!ppd) return filter::kExitFailed;
     host::PrintOptions options;
-    // The PPD's choices are capitalised (Graphics, Text, Mixed); the job's option or, when it
-    // sets none, the PPD's default.
-    if (const std::string render = choice(arguments, "pinprintRender"); !render.empty()) {
-        std::string lower = render;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        std::string reason;
-        if (!host::setPrintOption(options, host::PrintOption::render, lower, &reason)) {
-            filter::logLine("WARNING", "pinprintRender=" + render +
-                                           ": choose Graphics, Text or Mixed; the option is "
-                                           "left out");
-        }
-    }
+    setPpdChoice(arguments, "pinprintRender", host::PrintOption::render, "Graphics, Text or Mixed",
+                 &options);
+    setPpdChoice(arguments, "pinprintTextQuality", host::PrintOption::textQuality,
+                 "Letter or Draft", &options);
     // CUPS's print-scaling, as pinprint print's --scaling (pdftopdf leaves the page's size
     // as it was unless asked to fit it).
     filter::setPrintOption(arguments, "print-scaling", host::PrintOption::scaling, &options);

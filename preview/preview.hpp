@@ -82,6 +82,7 @@ struct PrintedCharacterAt {
     bool italic = false;
     bool doubleWidth = false;
     bool doubleHeight = false;
+    bool letterQuality = false;  // else draft (ESC x)
 };
 
 struct RenderOptions {

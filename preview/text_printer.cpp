@@ -57,7 +57,7 @@ bool TextPrinter::print(Printer& printer, std::uint8_t byte, std::size_t offset)
         options_.onCharacter({printer.pages.pagesDone() + 1, character->code, state.x,
                               printer.pages.y() - printer.pages.top() + baselineDrop(printer),
                               advance, state.proportional, style.bold, style.italic, doubled,
-                              state.doubleHeight});
+                              state.doubleHeight, state.letterQuality});
     }
     const bool blank = character->code == U' ' || character->code == 0xA0;
     if (!blank && !draw(printer, style, character->code, advance, offset)) return false;

@@ -84,6 +84,11 @@ RENDER_CHOICES = [
     ("Text", "Text in the printer's fonts, the rest left out", ""),
     ("Mixed", "Text in the printer's fonts, the rest as graphics", ""),
 ]
+# The quality Text and Mixed print characters in; 24-pin printers alone have both.
+TEXT_QUALITY_CHOICES = [
+    ("Letter", "Letter quality", ""),
+    ("Draft", "Draft (three times as fast)", ""),
+]
 
 
 def load_profiles(folder):
@@ -279,6 +284,9 @@ def write_ppd(stem, model, colour, members, version):
                 lines.append(f"*UIConstraints: {second} {first}")
 
     ui_option(lines, "pinprintRender", "Print PDFs as", 30, "Graphics", RENDER_CHOICES)
+    if all(p["pins"] >= 24 for p in members):
+        ui_option(lines, "pinprintTextQuality", "Print PDFs' text in", 30, "Letter",
+                  TEXT_QUALITY_CHOICES)
 
     lines.append('*DefaultFont: Courier')
     lines.append('*Font Courier: Standard "(001.004)" Standard ROM')

@@ -32,6 +32,7 @@ bool readWorkerOptions(int argc, char* const argv[], host::PrintOptions* options
     } kFlags[] = {{"--pages", host::PrintOption::pages},
                   {"--copies", host::PrintOption::copies},
                   {"--render", host::PrintOption::render},
+                  {"--text-quality", host::PrintOption::textQuality},
                   {"--scaling", host::PrintOption::scaling}};
     for (int i = 0; i < argc; i += 2) {
         const std::string flag = argv[i];

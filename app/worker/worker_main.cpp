@@ -1,9 +1,9 @@
 // pinprint-app-worker MODE --profile NAME [--pages RANGES] [--copies N] [--render R]
-// [--scaling S]: one printer application job in a process of its own. MODE is "raster"
-// (raster records on standard input, app/worker_protocol.hpp), "text" (UTF-8 text on standard
-// input; --copies alone applies) or "print" (a picture or PDF document, the spooled file itself as
-// standard input, printed as `pinprint print` prints it; --pages, --copies, --render and
-// --scaling apply), each option's value as `pinprint print` takes it.
+// [--text-quality Q] [--scaling S]: one printer application job in a process of its own. MODE is
+// "raster" (raster records on standard input, app/worker_protocol.hpp), "text" (UTF-8 text on
+// standard input; --copies alone applies) or "print" (a picture or PDF document, the spooled file
+// itself as standard input, printed as `pinprint print` prints it; --pages, --copies, --render,
+// --text-quality and --scaling apply), each option's value as `pinprint print` takes it.
 // The printer stream goes to standard output, which is made non-blocking: a printer that
 // stalls fills the pipe, sends are refused, and the job resumes exactly where it stopped.
 // SIGTERM cancels: the page being printed is finished after the pass in progress and
@@ -25,7 +25,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: pinprint-app-worker raster|text|print --profile NAME "
                  "[--pages RANGES] [--copies N] [--render graphics|text|mixed]\n"
-                 "       [--scaling auto|fit|fill|none]\n");
+                 "       [--text-quality letter|draft] [--scaling auto|fit|fill|none]\n");
     return app::kWorkerBadInput;
 }
 

@@ -179,11 +179,15 @@ JobOutcome PrintRun::printPicture(const image::InputFile& file, const image::Pic
 JobOutcome PrintRun::printInText(const image::InputFile& file, const image::Picture& page,
                                  const Placement& placement) {
     if (!textPages_) {
-        const TextPagesSetup setup{options_.render, geometry_.rowsPerPage,
-                                   feeder_ ? &*feeder_ : nullptr, options_.pdfSliceBytes, [this] {
+        const TextPagesSetup setup{options_.render,
+                                   geometry_.rowsPerPage,
+                                   feeder_ ? &*feeder_ : nullptr,
+                                   options_.pdfSliceBytes,
+                                   [this] {
                                        return stopAsked() || (context_.options.stopRequested &&
                                                               context_.options.stopRequested());
-                                   }};
+                                   },
+                                   options_.textQuality};
         textPages_ = std::make_unique<TextPages>(context_, canvas_, halftone_, setup);
     }
     TextPages::Result result = textPages_->print(file, page, placement);

@@ -48,6 +48,8 @@ struct PrintOptions {
     // How PDF pages print: as bit images (graphics), in the printer's fonts alone (text), or
     // their text in the printer's fonts and the rest as bit images (mixed).
     Render render = Render::graphics;
+    // The quality text and mixed print their characters in (24-pin printers).
+    TextQuality textQuality = TextQuality::letter;
     image::DitherMethod dither = image::DitherMethod::floydSteinberg;
     double gamma = 1.0;
     std::optional<PageLength> pageLength;  // continuous forms; else form feeds (or none)

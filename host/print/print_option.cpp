@@ -145,6 +145,12 @@ bool setPictureOption(PrintOptions& options, PrintOption option, const std::stri
             if (render) options.render = *render;
             return render.has_value();
         }
+        case PrintOption::textQuality: {
+            const auto quality = textQualityNamed(value);
+            if (!quality) *reason = "choose letter or draft";
+            if (quality) options.textQuality = *quality;
+            return quality.has_value();
+        }
         default:
             return false;
     }
@@ -219,6 +225,7 @@ bool setPrintOption(PrintOptions& options, PrintOption option, const std::string
         case PrintOption::dither:
         case PrintOption::gamma:
         case PrintOption::render:
+        case PrintOption::textQuality:
             return setPictureOption(options, option, value, reason);
         default:
             return setTextOption(options.text, option, value, reason);

@@ -12,6 +12,7 @@
 //   dither       fs, ordered or threshold
 //   gamma        0.1 to 10
 //   render       how PDF pages print: graphics, text or mixed
+//   textQuality  the quality text and mixed print characters in: letter or draft
 //   pageLength   continuous forms: a length above 0 (11in, 297mm, 1980 dots)
 //   copies       1 to 9999, each a whole run of the inputs
 //   cpi          fixed pitch: 10, 12 or 15
@@ -37,6 +38,7 @@ enum class PrintOption {
     dither,
     gamma,
     render,
+    textQuality,
     pageLength,
     copies,
     cpi,

@@ -125,6 +125,12 @@ std::optional<Render> renderNamed(const std::string& name) {
     return std::nullopt;
 }
 
+std::optional<TextQuality> textQualityNamed(const std::string& name) {
+    if (name == "letter") return TextQuality::letter;
+    if (name == "draft") return TextQuality::draft;
+    return std::nullopt;
+}
+
 bool canPrintText(const Profile& profile, std::string* error) {
     if (!makeTextSetup(profile, false, error)) return false;
     if (profile.resolution[1] == 0 || feedUnitsPerInch(profile) % profile.resolution[1] != 0) {
@@ -157,9 +163,11 @@ class TextPages::Impl {
         // the pass's CR comes after its last piece.
         passOnly_.advance = {};
         pitches_ = printerPitches(profile_.pins);
-        // 24-pin profiles print text in the quality of their width unit; the others have no
-        // ESC x, and everything stays in the one quality they print.
-        textDraft_ = profile_.pins < 24 || profile_.text.widthUnit != 360;
+        // 24-pin profiles print text in the quality asked for, letter quality where their
+        // width unit is letter quality's; the others have no ESC x, and everything stays in
+        // the one quality they print.
+        openingDraft_ = profile_.pins < 24 || profile_.text.widthUnit != 360;
+        textDraft_ = openingDraft_ || setup.quality == TextQuality::draft;
     }
 
     Result print(const image::InputFile& file, const image::Picture& page,
@@ -195,6 +203,7 @@ class TextPages::Impl {
     std::vector<int> pitches_;
     bool opened_ = false;
     FontChoice font_;            // what the printer is set to
+    bool openingDraft_ = false;  // the quality the text job's opening sets
     bool textDraft_ = false;     // the quality text prints in
     std::int64_t position_ = 0;  // units fed on this sheet
 
@@ -570,7 +579,7 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
         font_ = FontChoice{};
         font_.proportional = text_.proportional;
         font_.pitch = text_.proportional ? 10 : profile_.text.widthUnit / text_.fontWord;
-        font_.draft = textDraft_;
+        font_.draft = openingDraft_;
     }
 
     // The page rendered with the words blank: printed in mixed, measured in text.

@@ -37,6 +37,13 @@ enum class Render { graphics, text, mixed };
 // "graphics", "text" or "mixed".
 std::optional<Render> renderNamed(const std::string& name);
 
+// The quality the printer's own characters print in: letter quality, or draft at three
+// times the speed. Only 24-pin printers have both (ESC x); the others print their one.
+enum class TextQuality { letter, draft };
+
+// "letter" or "draft".
+std::optional<TextQuality> textQualityNamed(const std::string& name);
+
 // Where a character's baseline lies below the head's top pin: the ascent of the 10.5 point
 // letter-quality face, 0.13 in.
 constexpr double kBaselineBelowTopPinInches = 0.13;
@@ -52,6 +59,7 @@ struct TextPagesSetup {
     FormFeeder* feeder = nullptr;    // continuous forms; else form feeds (or none)
     std::uint64_t pdfSliceBytes = image::kMaxPdfSliceBytes;  // pixels rendered at a time
     std::function<bool()> stopRequested;  // a cancelled job: asked between lines and passes
+    TextQuality quality = TextQuality::letter;
 };
 
 class TextPages {

@@ -1,5 +1,6 @@
-// print-quality on a PDF job: draft prints its text in the printer's own fonts and the rest
-// as graphics, as `pinprint print --render mixed` does; normal and high print graphics.
+// print-quality on a PDF job: draft prints its text in the printer's own fonts, in their draft
+// quality, and the rest as graphics, as `pinprint print --render mixed --text-quality draft`
+// does; normal and high print graphics.
 #include <gtest/gtest.h>
 
 #include "tests/app/app_server.hpp"
@@ -32,9 +33,10 @@ TEST(AppDraft, DraftPrintsAPdfsTextInThePrintersFonts) {
         const char* attributes;
         const char* options;  // of the pinprint command that prints the same
     };
-    for (const Case& c : {Case{"draft", "ATTR enum print-quality 3", "--render mixed"},
-                          Case{"normal", "ATTR enum print-quality 4", ""},
-                          Case{"high", "ATTR enum print-quality 5", ""}}) {
+    for (const Case& c :
+         {Case{"draft", "ATTR enum print-quality 3", "--render mixed --text-quality draft"},
+          Case{"normal", "ATTR enum print-quality 4", ""},
+          Case{"high", "ATTR enum print-quality 5", ""}}) {
         SCOPED_TRACE(c.name);
         const std::string device = dir + "/" + c.name + ".prn";
         ASSERT_TRUE(server.addPrinter(c.name, "lq-180", touch(device)));

@@ -113,6 +113,40 @@ TEST(PdfFilter, TheRenderChoicePicksTextOrMixed) {
     }
 }
 
+// The 24-pin PPD's pinprintTextQuality prints the text as --text-quality does; letter quality
+// is its default, and a quality it does not offer is left out with a warning.
+TEST(PdfFilter, TheTextQualityChoicePrintsAsTextQualityDoes) {
+    struct Case {
+        const char* options;
+        const char* flags;  // of the pinprint print command that prints the same
+        const char* warning;
+    };
+    for (const Case& c :
+         {Case{"pinprintRender=Mixed pinprintTextQuality=Draft",
+               "--render mixed --text-quality draft", ""},
+          Case{"pinprintRender=Mixed", "--render mixed", ""},
+          Case{"pinprintRender=Text pinprintTextQuality=Fine", "--render text",
+               "WARNING: pinprintTextQuality=Fine: choose Letter or Draft; the option is left "
+               "out\n"}}) {
+        SCOPED_TRACE(c.options);
+        const auto run = runFilter(pdfCall("pinprint-24pin.ppd", twoPagePdf(), c.options));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto printed = testing_support::runPinprint(std::string("print ") + c.flags + " " +
+                                                          twoPagePdf() + " -o -");
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        EXPECT_EQ(run.out, printed.out);
+        EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+    }
+    // 9-pin printers print their text in one quality: their PPDs offer no choice.
+    for (const char* ppd : {"pinprint-24pin.ppd", "pinprint-24pin-wide.ppd",
+                            "pinprint-24pin-colour.ppd", "pinprint-9pin.ppd"}) {
+        const bool offered =
+            testing_support::readFile(testing_support::builtPpd(ppd))
+                .find("*DefaultpinprintTextQuality: Letter\n") != std::string::npos;
+        EXPECT_EQ(offered, std::string(ppd).starts_with("pinprint-24pin")) << ppd;
+    }
+}
+
 TEST(PdfFilter, ACancelledJobEjectsThePageInProgressAndPrintsNoMore) {
     const std::string folder = testing_support::scratchDirectory("pdf-filter-cancel");
     testing_support::PdfTextPage page;

@@ -313,18 +313,23 @@ TEST(PrintTextRender, MixedPrintsTheTextAndTheRulesOfATableInOneSweep) {
     }
 }
 
-// The head passes a stream makes the printer print.
-std::uint64_t headPasses(const std::string& stream) {
+// What a stream costs an lq-180 printer: its head passes and estimated time.
+preview::PageStats streamCost(const std::string& stream) {
     std::string error;
     const auto grid = preview::readProfileGrid(
         std::string(PINPRINT_SOURCE_DIR) + "/profiles/lq-180.toml", &error);
     preview::RenderOptions options;
     options.grid = grid->grid;
+    options.widthTable = grid->widthTable;
     preview::StreamStats stats;
     options.stats = &stats;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.data());
     preview::renderAll({bytes, stream.size()}, options);
-    return stats.total().passes;
+    return stats.total();
+}
+
+std::uint64_t headPasses(const std::string& stream) {
+    return streamCost(stream).passes;
 }
 
 // A pass's pieces go in one sweep of the head, each behind an ESC $ to its place, the CR
@@ -701,11 +706,57 @@ TEST(PrintTextRender, TextFollowsTheScalingOfThePage) {
     }
 }
 
-TEST(PrintTextRender, RefusesAnUnknownRender) {
-    const auto run = runPinprint("print x.pdf --render vector -o /dev/null");
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("--render vector: choose graphics, text or mixed"), std::string::npos)
-        << run.err;
+// --text-quality draft prints the characters of text and mixed in draft on a 24-pin printer,
+// each word in its place, in less time than letter quality, the default; a 9-pin printer and
+// the graphics print as they did.
+TEST(PrintTextRender, TextQualityPrintsTheCharactersInDraftOrLetterQuality) {
+    const std::string dir = scratchDirectory("render-quality");
+    PdfTextPage page = kLetter[0];
+    page.lines.pop_back();                   // the small print, which mixed leaves in the graphics
+    page.drawing = "0 g 72 300 40 40 re f";  // a square: graphics in mixed
+    const std::vector<PdfTextPage> pages = {page};
+    const std::string pdf = textPdf(kPagePoints, kPageHeight, pages);
+    const auto expected = expectedWords(pdf, pages);
+    std::map<std::string, double> seconds;
+    for (const char* render : {"text", "mixed"}) {
+        for (const char* quality : {"draft", "letter", ""}) {
+            const std::string name = std::string(render) + "-" + quality;
+            SCOPED_TRACE(name);
+            const std::string flags = std::string("--render ") + render +
+                                      (*quality ? std::string(" --text-quality ") + quality : "");
+            const Printed printed = printPdf(dir, name, pdf, flags);
+            ASSERT_EQ(printed.run.exitCode, 0) << printed.run.err;
+            const ReadBack back = readBack(printed.stream, "lq-180");
+            expectWordsInPlace(expected, back, 1.0 / 180);
+            for (const auto& c : back.characters) {
+                ASSERT_EQ(c.letterQuality, std::string(quality) != "draft") << narrow({c.code});
+            }
+            seconds[name] = streamCost(printed.stream).seconds();
+        }
+        // A hundred characters or so, a second less at a third of the time each.
+        EXPECT_LT(seconds[std::string(render) + "-draft"] + 0.5,
+                  seconds[std::string(render) + "-letter"]);
+        EXPECT_EQ(seconds[std::string(render) + "-"], seconds[std::string(render) + "-letter"]);
+    }
+    for (const auto& [flags, profile] :
+         {std::pair{"--render mixed", "fx-120"}, std::pair{"--render graphics", "lq-180"}}) {
+        SCOPED_TRACE(flags);
+        const std::string base = std::string(flags) + " --profile " + profile;
+        const Printed draft = printPdf(dir, "draft", pdf, base + " --text-quality draft");
+        const Printed letter = printPdf(dir, "letter", pdf, base);
+        ASSERT_EQ(draft.run.exitCode, 0) << draft.run.err;
+        EXPECT_EQ(draft.stream, letter.stream);
+    }
+}
+
+TEST(PrintTextRender, RefusesAnUnknownRenderOrTextQuality) {
+    for (const auto& [flags, said] :
+         {std::pair{"--render vector", "--render vector: choose graphics, text or mixed"},
+          std::pair{"--text-quality fine", "--text-quality fine: choose letter or draft"}}) {
+        const auto run = runPinprint(std::string("print x.pdf ") + flags + " -o /dev/null");
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    }
 }
 
 }  // namespace
