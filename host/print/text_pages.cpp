@@ -10,6 +10,7 @@
 #include "host/print/picture_rows.hpp"
 #include "host/print/printer_fonts.hpp"
 #include "host/print/rule_lines.hpp"
+#include "host/print/sweep_plan.hpp"
 #include "host/print/word_blanks.hpp"
 #include "host/text/printer_data_block.hpp"
 #include "host/text/text_encoding.hpp"
@@ -91,11 +92,23 @@ std::uint64_t inkedDots(const std::uint8_t* row, std::uint32_t width) {
 // Rows of the sheet held in memory, handed to one pass's raster page at a time.
 class HeldRows : public ColourRows {
   public:
-    // Columns [left, left + width) of rows from `first` on of a sheet `sheetWidth` wide.
+    // Columns [left, left + width) of rows from `first` on of a sheet `sheetWidth` wide, the
+    // first `blank` of them blank.
     HeldRows(const std::vector<std::uint8_t>& colours, std::uint32_t sheetWidth,
-             std::uint32_t first, std::uint32_t left, std::uint32_t width)
-        : colours_(colours), sheetWidth_(sheetWidth), row_(first), left_(left), width_(width) {}
+             std::uint32_t first, std::uint32_t blank, std::uint32_t left, std::uint32_t width)
+        : colours_(colours),
+          sheetWidth_(sheetWidth),
+          row_(first),
+          blank_(blank),
+          left_(left),
+          width_(width) {}
     bool next(std::span<std::uint8_t> colours) override {
+        if (blank_ > 0) {
+            --blank_;
+            ++row_;
+            std::fill_n(colours.begin(), width_, std::uint8_t{0});
+            return true;
+        }
         const std::size_t start = std::size_t{row_++} * sheetWidth_ + left_;
         std::copy_n(colours_.begin() + static_cast<std::ptrdiff_t>(start), width_, colours.begin());
         return true;
@@ -105,6 +118,7 @@ class HeldRows : public ColourRows {
     const std::vector<std::uint8_t>& colours_;
     std::uint32_t sheetWidth_;
     std::uint32_t row_;
+    std::uint32_t blank_;
     std::uint32_t left_;
     std::uint32_t width_;
 };
@@ -182,8 +196,10 @@ class TextPages::Impl {
     void addRules(std::vector<std::uint8_t>* colours, std::uint32_t width, std::uint32_t rows,
                   std::uint32_t sheetTop);
     bool feedTo(std::int64_t position);
+    // Prints the band's rows as bit images, each stretch of inked columns from its column,
+    // and a CR after them when `ownPass` (else the text line that follows does).
     bool printPass(const std::vector<std::uint8_t>& colours, std::uint32_t width,
-                   std::uint32_t firstRow, std::uint32_t rows, Result* result);
+                   const SweepBand& band, bool ownPass, Result* result);
     bool gaveUp(Result* result, const std::string& why);
     bool stopAsked() const { return setup_.stopRequested && setup_.stopRequested(); }
 
@@ -485,7 +501,7 @@ bool TextPages::Impl::gaveUp(Result* result, const std::string& why) {
 }
 
 bool TextPages::Impl::printPass(const std::vector<std::uint8_t>& colours, std::uint32_t width,
-                                std::uint32_t firstRow, std::uint32_t rows, Result* result) {
+                                const SweepBand& band, bool ownPass, Result* result) {
     // The pass goes out in pieces: each stretch of columns that holds dots, apart from the
     // next by a gap worth skipping, is a band of its own behind an ESC $ to its first
     // column, so that the head does not print blank columns across the page; all of them
@@ -502,7 +518,7 @@ bool TextPages::Impl::printPass(const std::vector<std::uint8_t>& colours, std::u
         dpiX % kColumnsPerInch == 0 && !headerReturns ? dpiX / kColumnsPerInch : 0;
     const std::uint32_t leastGap = std::max<std::uint32_t>(dpiX / kGapsPerInch, 1);
     std::vector<bool> inked(width, false);
-    for (std::uint32_t y = firstRow; y < firstRow + rows; ++y) {
+    for (std::uint32_t y = band.firstRow; y < band.endRow; ++y) {
         const std::uint8_t* row = colours.data() + std::size_t{y} * width;
         for (std::uint32_t x = 0; x < width; ++x) inked[x] = inked[x] || row[x] != 0;
     }
@@ -524,19 +540,21 @@ bool TextPages::Impl::printPass(const std::vector<std::uint8_t>& colours, std::u
             if (!stream_.write(move)) return gaveUp(result, stream_.error());
         }
         if (!stream_.flush()) return gaveUp(result, stream_.error());
-        HeldRows held(colours, width, firstRow, left, last - left + 1);
-        RasterPage band(canvas_, held, static_cast<std::uint16_t>(last - left + 1), rows);
+        // Rows above the band's first belong to the band above it.
+        HeldRows held(colours, width, band.top, band.firstRow - band.top, left, last - left + 1);
+        RasterPage raster(canvas_, held, static_cast<std::uint16_t>(last - left + 1),
+                          band.endRow - band.top);
         PageJobOptions options = context_.pageJobOptions();
         options.formFeed = false;
         PageJob job(context_.host, passOnly_, options);
-        const JobOutcome outcome = job.print(band);
+        const JobOutcome outcome = job.print(raster);
         // A band is one pass: a stop is taken between bands, by the sweep.
         if (outcome.kind != JobOutcome::Kind::done) {
             result->outcome = outcome;
             return false;
         }
     }
-    if (!stream_.write(kCarriageReturn)) return gaveUp(result, stream_.error());
+    if (ownPass && !stream_.write(kCarriageReturn)) return gaveUp(result, stream_.error());
     return true;
 }
 
@@ -595,7 +613,6 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
     for (std::uint32_t sheetTop = 0; sheetTop < placement.height; sheetTop += setup_.rowsPerSheet) {
         const std::uint32_t sheetRows = std::min(setup_.rowsPerSheet, placement.height - sheetTop);
         colours.assign(std::size_t{sheetRows} * width, 0);
-        std::vector<bool> inked((sheetRows + pins - 1) / pins, false);
         for (std::uint32_t y = 0; y < sheetRows; ++y) {
             std::span<std::uint8_t> row(colours.data() + std::size_t{y} * width, width);
             if (!pictureRows.next(row)) {
@@ -604,53 +621,58 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
             }
         }
         blankWords(colours, width, sheetRows, sheetTop, masks_);
-        if (setup_.render == Render::mixed) addRules(&colours, width, sheetRows, sheetTop);
+        const bool mixed = setup_.render == Render::mixed;
+        if (mixed) addRules(&colours, width, sheetRows, sheetTop);
+        std::vector<bool> inkedRows(sheetRows, false);
         for (std::uint32_t y = 0; y < sheetRows; ++y) {
             const std::uint8_t* row = colours.data() + std::size_t{y} * width;
             const std::uint64_t dots = inkedDots(row, width);
             leftOut += dots;
-            if (dots > 0) inked[y / pins] = true;
+            inkedRows[y] = mixed && dots > 0;
         }
 
-        // One downward sweep: each pass that holds dots where it lies, each text line at its
-        // place, in order of how far down they are; a pass goes before the lines inside it.
+        // One downward sweep: each text line at its place, with the graphics within the
+        // head's reach of it in its pass, and the rest of the graphics in passes of their
+        // own where they lie, in order of how far down they are.
         position_ = 0;
         bool printedOnSheet = false;
         const std::int64_t sheetStart = std::int64_t{sheetTop} * unitsPerRow_;
-        auto line = rows_.lower_bound(sheetStart);
-        const auto lineEnd = rows_.lower_bound(sheetStart + sheetUnits);
         const bool lastSheet = sheetTop + setup_.rowsPerSheet >= placement.height;
+        const auto firstLine = rows_.lower_bound(sheetStart);
+        const auto lineEnd = lastSheet ? rows_.end() : rows_.lower_bound(sheetStart + sheetUnits);
+        std::vector<Rows::const_iterator> sheetLines;
+        std::vector<SweepLine> sweepLines;
+        for (auto line = firstLine; line != lineEnd; ++line) {
+            const std::int64_t position = line->first - sheetStart;
+            // A character taller than the head prints in two passes of its own.
+            const bool tall = std::ranges::any_of(
+                line->second, [](const Segment& s) { return s.choice.doubleHeight; });
+            sheetLines.push_back(line);
+            sweepLines.push_back({position, mixed && !tall});
+        }
         // A sheet after the first that would print nothing (the rows a page holds past its
         // last whole pass) is not fed out blank.
-        const bool anyPass = setup_.render == Render::mixed &&
-                             std::find(inked.begin(), inked.end(), true) != inked.end();
-        if (sheetTop > 0 && !anyPass && line == (lastSheet ? rows_.end() : lineEnd)) continue;
-        for (std::size_t pass = 0;; ++pass) {
-            const bool passLeft = pass < inked.size();
-            const std::int64_t passAt = std::int64_t(pass) * passFeed_;
-            while (line != (lastSheet ? rows_.end() : lineEnd) &&
-                   (!passLeft || line->first - sheetStart < passAt)) {
-                if (stopAsked()) break;
-                if (!feedTo(line->first - sheetStart) || !stream_.write(rowBytes(line->second))) {
-                    gaveUp(&result, stream_.error());
-                    return result;
-                }
-                ++line;
-                printedOnSheet = true;
-            }
-            if (!passLeft || stopAsked()) break;
-            if (setup_.render != Render::mixed || !inked[pass]) continue;
-            if (!feedTo(passAt)) {
+        const bool anyInk = std::ranges::find(inkedRows, true) != inkedRows.end();
+        if (sheetTop > 0 && !anyInk && sheetLines.empty()) continue;
+        for (const SweepBand& band : planSweep(inkedRows, sweepLines, pins, unitsPerRow_)) {
+            if (stopAsked()) break;
+            const std::int64_t at =
+                band.line ? sweepLines[*band.line].position : std::int64_t{band.top} * unitsPerRow_;
+            if (!feedTo(at)) {
                 gaveUp(&result, stream_.error());
                 return result;
             }
-            const auto firstRow = static_cast<std::uint32_t>(pass * pins);
-            if (!printPass(colours, width, firstRow, std::min(pins, sheetRows - firstRow),
-                           &result)) {
+            if (band.firstRow < band.endRow &&
+                !printPass(colours, width, band, !band.line.has_value(), &result)) {
+                return result;
+            }
+            if (band.line && !stream_.write(rowBytes(sheetLines[*band.line]->second))) {
+                gaveUp(&result, stream_.error());
                 return result;
             }
             printedOnSheet = true;
         }
+        const std::uint32_t passesOnSheet = (sheetRows + pins - 1) / pins;
         const bool stopped = stopAsked();
         bool ended = true;
         if (setup_.feeder != nullptr && !stopped) {
@@ -663,7 +685,7 @@ TextPages::Result TextPages::Impl::print(const image::InputFile& file, const ima
         } else if (!stopped) {
             // Without form feeds the next page starts below this one's last pass, as the
             // graphics put it.
-            ended = feedTo(std::int64_t(inked.size()) * passFeed_);
+            ended = feedTo(std::int64_t{passesOnSheet} * passFeed_);
         }
         if (!ended || !stream_.flush()) {
             gaveUp(&result, stream_.error());

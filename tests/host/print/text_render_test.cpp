@@ -313,11 +313,11 @@ TEST(PrintTextRender, MixedPrintsTheTextAndTheRulesOfATableInOneSweep) {
     }
 }
 
-// What a stream costs an lq-180 printer: its head passes and estimated time.
-preview::PageStats streamCost(const std::string& stream) {
+// What a stream costs the printer: its head passes and estimated time.
+preview::PageStats streamCost(const std::string& stream, const std::string& profile = "lq-180") {
     std::string error;
     const auto grid = preview::readProfileGrid(
-        std::string(PINPRINT_SOURCE_DIR) + "/profiles/lq-180.toml", &error);
+        std::string(PINPRINT_SOURCE_DIR) + "/profiles/" + profile + ".toml", &error);
     preview::RenderOptions options;
     options.grid = grid->grid;
     options.widthTable = grid->widthTable;
@@ -362,6 +362,68 @@ TEST(PrintTextRender, MixedPrintsAPassesPiecesInOneSweep) {
     }
     EXPECT_GT(squareDots, 2u * 80 * 170);
     EXPECT_EQ(missing, 0u) << "of " << squareDots;
+}
+
+// Graphics within the head's reach of a text line print in the line's own pass: a mark beside
+// the words costs no pass of its own, and one reaching on below the line does, each dot where
+// the graphics put it. Two-pass modes, whose pass headers begin with CR, print the mark from
+// the margin and the words after it. A double-height heading, taller than the head, and a
+// line whose head stands between two rows of the graphics (9-pin printers feed 1/216 in on
+// 1/72 in rows) carry none.
+TEST(PrintTextRender, MixedPrintsGraphicsBesideALineInTheLinesPass) {
+    const std::string dir = scratchDirectory("render-beside");
+    PdfTextPage page;
+    // Marks whose tops are 8 points above the baselines at 60, 100 and 200 points (the head
+    // reaches 0.13 in, 9.4 points, above them): squares of 7 points, and a bar reaching 10
+    // points below the last line.
+    page.drawing = "0 g 300 661 7 7 re f 300 621 7 7 re f 300 510 7 18 re f";
+    page.lines = {
+        {"F2", 24, 72, 60, "Heading"}, {"F1", 12, 72, 100, "Beside"}, {"F1", 12, 72, 200, "Above"}};
+    const std::vector<PdfTextPage> pages = {page};
+    const std::string pdf = textPdf(kPagePoints, kPageHeight, pages);
+    struct Case {
+        const char* profile;
+        double dpiX, dpiY;
+        // The passes beyond the text's: the heading's square's one and the bar's two; in
+        // two-pass modes each of those twice and the second square's first plane.
+        std::uint64_t morePasses;
+    };
+    for (const Case& c : {Case{"lq-180", 180, 180, 3}, Case{"lq-360-2pass", 360, 180, 7},
+                          Case{"fx-120", 120, 72, 0}}) {
+        SCOPED_TRACE(c.profile);
+        const std::string profile = std::string(" --profile ") + c.profile;
+        const Printed mixed =
+            printPdf(dir, std::string("mixed-") + c.profile, pdf, "--render mixed" + profile);
+        const Printed text =
+            printPdf(dir, std::string("text-") + c.profile, pdf, "--render text" + profile);
+        const Printed graphics = printPdf(dir, std::string("graphics-") + c.profile, pdf, profile);
+        ASSERT_EQ(mixed.run.exitCode, 0) << mixed.run.err;
+        const ReadBack back = readBack(mixed.stream, c.profile);
+        const bool ninePin = std::string(c.profile) == "fx-120";
+        expectWordsInPlace(expectedWords(pdf, pages), back, ninePin ? 1.0 / 216 : 1.0 / 180);
+        if (!ninePin) {
+            EXPECT_EQ(streamCost(mixed.stream, c.profile).passes,
+                      streamCost(text.stream, c.profile).passes + c.morePasses);
+            EXPECT_LT(mixed.stream.find("\x1bw\x01"), mixed.stream.find("\x1b*"));
+        }
+        const preview::PagePicture& printed = back.pages.at(0);
+        const ReadBack drawn = readBack(graphics.stream, c.profile);
+        const preview::PagePicture& reference = drawn.pages.at(0);
+        std::uint64_t markDots = 0, missing = 0, stray = 0;
+        for (std::uint32_t y = 0; y < reference.height(); ++y) {
+            for (std::uint32_t x = 0; x < reference.width(); ++x) {
+                if (x * 72.0 / c.dpiX < 290) continue;  // the words' side
+                const bool drawn = reference.dot(preview::Plane::Black, x, y);
+                const bool inked = printed.dot(preview::Plane::Black, x, y);
+                markDots += drawn;
+                missing += drawn && !inked;
+                stray += inked && !drawn;
+            }
+        }
+        EXPECT_GT(double(markDots), (2 * 7 * 7 + 7 * 18) * c.dpiX * c.dpiY / 5184 * 0.8);
+        EXPECT_EQ(missing, 0u) << "of " << markDots;
+        EXPECT_EQ(stray, 0u);
+    }
 }
 
 // Lines through the words' boxes keep their ink in mixed: a line struck through a word (as
