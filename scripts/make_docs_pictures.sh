@@ -3,7 +3,8 @@
 # printer prints it, a page of text, and the invoice of examples/invoice.ps printed in the
 # three renders, each drawn from its print stream by pinprint preview; then prints the
 # --stats figures of the invoice and of the 20-page listing of examples/listing.ps in each
-# render (Ghostscript makes the PDFs).   bash scripts/make_docs_pictures.sh [BUILD]
+# render, text and mixed in both text qualities (Ghostscript makes the PDFs).
+#   bash scripts/make_docs_pictures.sh [BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -26,6 +27,11 @@ for document in invoice listing; do
         "$pinprint" print "$work/$document.pdf" --render "$render" --stats \
             -o "$work/$document-$render.prn" 2>"$work/$document-$render.stats"
         echo "$document, --render $render: $(tail -n 1 "$work/$document-$render.stats")"
+        [ "$render" = graphics ] && continue
+        "$pinprint" print "$work/$document.pdf" --render "$render" --text-quality draft --stats \
+            -o "$work/$document-$render-draft.prn" 2>"$work/$document-$render-draft.stats"
+        echo "$document, --render $render --text-quality draft:" \
+            "$(tail -n 1 "$work/$document-$render-draft.stats")"
     done
 done
 for render in graphics text mixed; do
