@@ -5,6 +5,7 @@
 // a table in the passes around its text, and pages without text as graphics.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <map>
 
@@ -364,31 +365,55 @@ TEST(PrintTextRender, MixedPrintsAPassesPiecesInOneSweep) {
     EXPECT_EQ(missing, 0u) << "of " << squareDots;
 }
 
+// The dots a stream's bit images (ESC * m nL nH, the only graphics command of the profiles'
+// modes) send, each as often as it is sent.
+std::uint64_t bitImageDots(const std::string& stream) {
+    std::uint64_t dots = 0;
+    for (std::size_t at = stream.find("\x1b*"); at != std::string::npos && at + 5 <= stream.size();
+         at = stream.find("\x1b*", at)) {
+        const auto mode = static_cast<std::uint8_t>(stream[at + 2]);
+        const std::size_t columns = static_cast<std::uint8_t>(stream[at + 3]) +
+                                    256 * static_cast<std::size_t>(std::uint8_t(stream[at + 4]));
+        const std::size_t bytes = columns * (mode >= 32 ? 3 : 1);
+        for (std::size_t i = at + 5; i < at + 5 + bytes && i < stream.size(); ++i) {
+            dots += std::popcount(static_cast<std::uint8_t>(stream[i]));
+        }
+        at += 5 + bytes;
+    }
+    return dots;
+}
+
 // Graphics within the head's reach of a text line print in the line's own pass: a mark beside
 // the words costs no pass of its own, and one reaching on below the line does, each dot where
 // the graphics put it. Two-pass modes, whose pass headers begin with CR, print the mark from
 // the margin and the words after it. A double-height heading, taller than the head, and a
 // line whose head stands between two rows of the graphics (9-pin printers feed 1/216 in on
-// 1/72 in rows) carry none.
+// 1/72 in rows) carry none. Of two lines closer than the head is tall, the second carries
+// only what the pass above it left, and no dot is sent twice.
 TEST(PrintTextRender, MixedPrintsGraphicsBesideALineInTheLinesPass) {
     const std::string dir = scratchDirectory("render-beside");
     PdfTextPage page;
     // Marks whose tops are 8 points above the baselines at 60, 100 and 200 points (the head
     // reaches 0.13 in, 9.4 points, above them): squares of 7 points, and a bar reaching 10
-    // points below the last line.
-    page.drawing = "0 g 300 661 7 7 re f 300 621 7 7 re f 300 510 7 18 re f";
-    page.lines = {
-        {"F2", 24, 72, 60, "Heading"}, {"F1", 12, 72, 100, "Beside"}, {"F1", 12, 72, 200, "Above"}};
+    // points below the line at 200; and beside lines at 300 and 306 points, one from 8 points
+    // above the first to 4 below it.
+    page.drawing = "0 g 300 661 7 7 re f 300 621 7 7 re f 300 510 7 18 re f 300 416 7 12 re f";
+    page.lines = {{"F2", 24, 72, 60, "Heading"},
+                  {"F1", 12, 72, 100, "Beside"},
+                  {"F1", 12, 72, 200, "Above"},
+                  {"F1", 12, 72, 300, "Close"},
+                  {"F1", 12, 160, 306, "lines"}};
     const std::vector<PdfTextPage> pages = {page};
     const std::string pdf = textPdf(kPagePoints, kPageHeight, pages);
     struct Case {
         const char* profile;
         double dpiX, dpiY;
-        // The passes beyond the text's: the heading's square's one and the bar's two; in
-        // two-pass modes each of those twice and the second square's first plane.
+        // The passes beyond the text's: the heading's square's one, the first bar's two and
+        // the second's one above the close lines; in two-pass modes each of those twice, and
+        // the first plane of what the lines carry (the second square, the second bar's end).
         std::uint64_t morePasses;
     };
-    for (const Case& c : {Case{"lq-180", 180, 180, 3}, Case{"lq-360-2pass", 360, 180, 7},
+    for (const Case& c : {Case{"lq-180", 180, 180, 4}, Case{"lq-360-2pass", 360, 180, 10},
                           Case{"fx-120", 120, 72, 0}}) {
         SCOPED_TRACE(c.profile);
         const std::string profile = std::string(" --profile ") + c.profile;
@@ -423,6 +448,7 @@ TEST(PrintTextRender, MixedPrintsGraphicsBesideALineInTheLinesPass) {
         EXPECT_GT(double(markDots), (2 * 7 * 7 + 7 * 18) * c.dpiX * c.dpiY / 5184 * 0.8);
         EXPECT_EQ(missing, 0u) << "of " << markDots;
         EXPECT_EQ(stray, 0u);
+        EXPECT_EQ(bitImageDots(mixed.stream), markDots);
     }
 }
 
