@@ -91,10 +91,10 @@ bool AppServer::start() {
     return started_;
 }
 
-bool AppServer::stop(std::chrono::milliseconds limit) {
+bool AppServer::stop(std::chrono::milliseconds limit, int* status) {
     if (pid_ <= 0) return true;
     app("shutdown");
-    if (!reapWithin(pid_, limit)) return false;
+    if (!reapWithin(pid_, limit, status)) return false;
     pid_ = -1;
     return true;
 }

@@ -23,9 +23,9 @@ class AppServer {
     AppServer& operator=(const AppServer&) = delete;
 
     bool started() const { return started_; }
-    // Asks the server to shut down and waits up to `limit` for it to end; false when it is
-    // still running then.
-    bool stop(std::chrono::milliseconds limit);
+    // Asks the server to shut down and waits up to `limit` for it to end, its wait status in
+    // `status` if given; false when it is still running then.
+    bool stop(std::chrono::milliseconds limit, int* status = nullptr);
     // Starts the server again on the same port, folder, spool and state.
     bool start();
     int port() const { return port_; }

@@ -24,8 +24,8 @@ sockaddr_in loopback(int port) {
     return address;
 }
 
-bool reaped(pid_t pid) {
-    return ::waitpid(pid, nullptr, WNOHANG) == pid;
+bool reaped(pid_t pid, int* status = nullptr) {
+    return ::waitpid(pid, status, WNOHANG) == pid;
 }
 
 }  // namespace
@@ -62,9 +62,9 @@ ServerStart waitUntilListening(pid_t pid, int port, std::chrono::milliseconds li
     return ServerStart::listening;
 }
 
-bool reapWithin(pid_t pid, std::chrono::milliseconds limit) {
+bool reapWithin(pid_t pid, std::chrono::milliseconds limit, int* status) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!reaped(pid)) {
+    while (!reaped(pid, status)) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(kPollInterval);
     }

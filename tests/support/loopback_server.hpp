@@ -19,8 +19,9 @@ enum class ServerStart { listening, ended, timedOut };
 // has passed.
 ServerStart waitUntilListening(pid_t pid, int port, std::chrono::milliseconds limit);
 
-// Waits until the child `pid` has ended and reaps it; false when `limit` passed first.
-bool reapWithin(pid_t pid, std::chrono::milliseconds limit);
+// Waits until the child `pid` has ended and reaps it, its wait status in `status` if given;
+// false when `limit` passed first.
+bool reapWithin(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr);
 // Kills the child `pid`, and the process group it leads if it leads one, and reaps it.
 void killAndReap(pid_t pid);
 
