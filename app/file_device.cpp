@@ -1,6 +1,7 @@
 #include "app/file_device.hpp"
 
 #include <cups/http.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,7 +137,8 @@ std::optional<std::string> deviceRefusal(const std::string& uri) {
         const bool last = i + 1 == parts.size();
         struct stat info {};
         if (::lstat(walked.c_str(), &info) != 0) {
-            if (last && errno == ENOENT) return std::nullopt;  // PAPPL makes the file
+            // The file is made when the printer is added, or by PAPPL when a job opens it.
+            if (last && errno == ENOENT) return std::nullopt;
             return "file device " + walked + ": " + std::strerror(errno);
         }
         if (S_ISLNK(info.st_mode)) return "file device " + walked + " is a symbolic link";
@@ -152,6 +154,22 @@ std::optional<std::string> deviceRefusal(const std::string& uri) {
         }
     }
     return std::nullopt;
+}
+
+bool makeMissingFileDevice(const std::string& uri, std::string* error) {
+    if (uri.compare(0, 5, "file:") != 0 || deviceRefusal(uri)) return true;
+    const std::string path = *uriPath(uri);
+    struct stat info {};
+    if (path == gFolder || ::lstat(path.c_str(), &info) == 0 || errno != ENOENT) return true;
+    // A folder that is missing is not made: a printer's folder is the administrator's choice.
+    if (const std::string named = uri.substr(0, uri.find('?')); named.back() == '/') return true;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = "file device " + path + ": cannot make the file: " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 }  // namespace app

@@ -1,11 +1,11 @@
 // file: devices, only where the administrator allows them: under the folder named with
 // `-o file-device-folder=DIR` (none by default). A file device is a file in that folder or
-// below it (made when it does not exist yet), or a folder there in which each job gets a
-// file of its own. The URI's path must be plain (no ".", ".." or empty components), no
-// component below the folder may be a symbolic link, and an existing file must be the
-// server's own (or the folder owner's) with no other names (hard links). Because the folder
-// may be changed by nobody but the server's user, what was checked when the printer was
-// added stays true when its jobs open the device.
+// below it (made, empty and the server's alone, when a printer is added for a file that does
+// not exist yet), or a folder there in which each job gets a file of its own. The URI's path
+// must be plain (no ".", ".." or empty components), no component below the folder may be a
+// symbolic link, and an existing file must be the server's own (or the folder owner's) with
+// no other names (hard links). Because the folder may be changed by nobody but the server's
+// user, what was checked when the printer was added stays true when its jobs open the device.
 #pragma once
 
 #include <optional>
@@ -27,5 +27,12 @@ const std::string& fileDeviceFolder();
 // Why the device URI `uri` may not be a printer's device, looking at the files too; nothing
 // when it may, and for every URI that is not a file: URI.
 std::optional<std::string> deviceRefusal(const std::string& uri);
+
+// Makes the file of a file device that deviceRefusal allows and that does not exist yet:
+// empty, the server's alone (0600), so that PAPPL, which adds a file device only when it can
+// write the file already, adds it. True when there was nothing to make (also for a URI that
+// is not an allowed file device, or that names a folder with its trailing slash); false with
+// `error` set when the file could not be made.
+bool makeMissingFileDevice(const std::string& uri, std::string* error);
 
 }  // namespace app

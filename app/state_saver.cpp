@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/kept_printers.hpp"
+
 namespace app {
 
 namespace {
@@ -71,7 +73,7 @@ struct Saver {
             if (stopping) return;
             pending = false;
             held.unlock();
-            papplSystemSaveState(system, stateFile.c_str());
+            saveStateKeepingRefused(system, stateFile);
             savePaused(system, stateFile);
             held.lock();
         }
@@ -102,7 +104,7 @@ bool saveCallback(pappl_system_t* system, void* /*data*/) {
     if (papplSystemIsShutdown(system)) {
         stopSaving();
         savePaused(system, gSaver.stateFile);
-        return papplSystemSaveState(system, gSaver.stateFile.c_str());
+        return saveStateKeepingRefused(system, gSaver.stateFile);
     }
     {
         std::lock_guard held(gSaver.lock);

@@ -15,6 +15,7 @@
 #include "app/dnssd_presence.hpp"
 #include "app/document_formats.hpp"
 #include "app/file_device.hpp"
+#include "app/kept_printers.hpp"
 #include "app/printer_lanes.hpp"
 #include "app/profile_driver.hpp"
 #include "app/raster_callbacks.hpp"
@@ -75,9 +76,14 @@ pappl_soptions_t serverOptions(const char* value) {
     return static_cast<pappl_soptions_t>(options);
 }
 
-// The default place of a per-user or system-wide file: under /var as root, else under
+// The default place of a per-user or system-wide file: in $SNAP_COMMON when it is set (the
+// folder that gives a server its socket gives it its state and spool too, so that a second
+// server shares nothing with the first unless told to), else under /var as root, else under
 // $XDG_CONFIG_HOME or ~/.config.
 std::string defaultPath(const std::string& rootPath, const std::string& userName) {
+    if (const char* common = std::getenv("SNAP_COMMON"); common && *common) {
+        return std::string(common) + "/" + userName;
+    }
     if (getuid() == 0) return rootPath;
     std::string folder;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
@@ -191,7 +197,7 @@ pappl_system_t* createSystem(int count, cups_option_t* options, void* context) {
     const char* state = option("state-file", count, options);
     const std::string stateName = std::string(kAppName) + ".state";
     stateFile = state ? state : defaultPath("/var/lib/" + stateName, stateName);
-    papplSystemLoadState(system, stateFile.c_str());
+    loadStateKeepingRefused(system, stateFile);
     requeueUnfinishedJobs(system);
     if (!dnssdDaemonRunning()) {
         // Said once here, instead of an error for every registration PAPPL would try.

@@ -5,10 +5,13 @@
 // and wrap options of CUPS's text filter where the printer can do them, in the charset the
 // job gives (the charset option, the document format's, or the job's). It makes the job's copies
 // itself. SIGTERM (a cancelled job) ends the job after the line being printed and ejects its page.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,18 +103,25 @@ int run(const filter::FilterArguments& arguments) {
     host::JobReport report;
     if (runner.prepare(&report)) {
         host::PrintOptions options;
-        // The job's text on standard input; a file CUPS names is read as it stands.
-        if (arguments.file == "-") {
-            options.files.push_back({"the job's text", std::nullopt, STDIN_FILENO});
-        } else {
-            options.files.push_back({arguments.file, std::nullopt});
+        // The job's text on standard input, or in the file CUPS names. Messages name the
+        // document by the job's title, not by CUPS's spool file.
+        int input = STDIN_FILENO;
+        if (arguments.file != "-") {
+            input = ::open(arguments.file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (input < 0) {
+                return filter::failed(arguments.file +
+                                      ": cannot open the text: " + std::strerror(errno));
+            }
         }
+        options.files.push_back(
+            {arguments.title.empty() ? "the document" : arguments.title, std::nullopt, input});
         readTextOptions(arguments, &options);
         choosePaper(arguments, *ppd, &options);
         chooseFont(arguments, runner.profile(), &options);
         options.stopRequested = host::stopSignalled;
         filter::logLine("INFO", "printing text with profile " + runner.profile().stem);
         report = host::printTextInput(runner, options);
+        if (input != STDIN_FILENO) ::close(input);
     }
     return filter::reportJob(report, "cancelled: the text ended after the line in progress");
 }

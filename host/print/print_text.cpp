@@ -1,5 +1,7 @@
 #include "host/print/print_text.hpp"
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -24,17 +26,21 @@ JobReport printTextInput(JobRunner& runner, const PrintOptions& options) {
     if (!runner.prepare(&report)) return report;
     if (options.files.size() != 1) return badInput("FILE: a text job prints one input");
     const PrintInput& input = options.files.front();
+    // Messages call "-" standard input, as the picture and PDF jobs do.
+    const bool standardInput = input.path == "-" && input.fd < 0 && !input.bytes;
+    const std::string name = standardInput ? "standard input" : input.path;
     std::string text;
     if (input.bytes) {
         text = *input.bytes;
-    } else if (std::string error; !readTextInput(input.path, input.fd, &text, &error)) {
+    } else if (std::string error;
+               !readTextInput(name, standardInput ? STDIN_FILENO : input.fd, &text, &error)) {
         return badInput(error);
     }
     return runner.run([&](JobContext& context) {
         TextJobOptions job;
         static_cast<TextChoices&>(job) = options.text;
         job.page.paperLength = options.pageLength;
-        job.inputName = input.path;
+        job.inputName = name;
         job.formFeed = context.options.formFeed;
         job.retry = context.options.retry;
         job.stopRequested =

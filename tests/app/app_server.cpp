@@ -33,8 +33,11 @@ std::string quoted(const std::string& text) {
 
 // The folder's name is kept short: the server's socket, FOLDER/pinprint-app.sock, must fit
 // the 108 bytes of a socket address, or it is made at the name cut short, outside it.
-AppServer::AppServer(const std::string& name, const std::vector<std::string>& options)
-    : folder_(scratchDirectory("app-" + name.substr(0, 32))), options_(options) {
+AppServer::AppServer(const std::string& name, const std::vector<std::string>& options,
+                     bool namedPaths)
+    : folder_(scratchDirectory("app-" + name.substr(0, 32))),
+      options_(options),
+      namedPaths_(namedPaths) {
     port_ = freeLoopbackPort();
     start();
 }
@@ -60,6 +63,7 @@ bool AppServer::start() {
                                           "log-level=info",
                                           "-o",
                                           "file-device-folder=" + folder_};
+    if (!namedPaths_) arguments.erase(arguments.begin() + 4, arguments.begin() + 8);
     for (const std::string& option : options_) arguments.insert(arguments.end(), {"-o", option});
     std::vector<std::string> variables(environment);
     for (char** entry = environ; *entry; ++entry) {

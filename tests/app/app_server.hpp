@@ -16,8 +16,10 @@ namespace testing_support {
 class AppServer {
   public:
     // Starts the server, with `options` as more "-o" options of `pinprint-app server`, and
-    // waits until it answers; check started() before use.
-    explicit AppServer(const std::string& name, const std::vector<std::string>& options = {});
+    // waits until it answers; check started() before use. Without `namedPaths` the server is
+    // not told its spool folder and state file, and finds them itself.
+    explicit AppServer(const std::string& name, const std::vector<std::string>& options = {},
+                       bool namedPaths = true);
     ~AppServer();
     AppServer(const AppServer&) = delete;
     AppServer& operator=(const AppServer&) = delete;
@@ -61,6 +63,7 @@ class AppServer {
   private:
     std::string folder_;
     std::vector<std::string> options_;
+    bool namedPaths_ = true;
     int port_ = 0;
     pid_t pid_ = -1;
     bool started_ = false;

@@ -1,0 +1,145 @@
+#include "app/kept_printers.hpp"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/file_device.hpp"
+
+namespace app {
+
+namespace {
+
+// A printer as the state file holds it: from its "<Printer ...>" line to "</Printer>".
+struct SavedPrinter {
+    std::string name;
+    std::string deviceUri;
+    std::vector<std::string> lines;
+};
+
+std::mutex gKeptLock;
+std::vector<SavedPrinter> gKept;
+
+// The name and device of a "<Printer id=... name=... did=... uri=... driver=...>" line.
+void readPrinterLine(const std::string& line, SavedPrinter* printer) {
+    std::string value = line.substr(line.find(' ') + 1);
+    if (!value.empty() && value.back() == '>') value.pop_back();
+    cups_option_t* options = nullptr;
+    const int count = cupsParseOptions(value.c_str(), 0, &options);
+    const char* name = cupsGetOption("name", count, options);
+    const char* uri = cupsGetOption("uri", count, options);
+    printer->name = name ? name : "";
+    printer->deviceUri = uri ? uri : "";
+    cupsFreeOptions(count, options);
+}
+
+bool startsPrinter(const std::string& line) {
+    return line.rfind("<Printer ", 0) == 0;
+}
+
+bool writeLines(const std::string& path, const std::vector<std::string>& lines,
+                std::ios::openmode mode) {
+    std::ofstream out(path, mode);
+    for (const std::string& line : lines) out << line << '\n';
+    return static_cast<bool>(out.flush());
+}
+
+// PAPPL tells printer names apart regardless of case.
+bool isServed(pappl_system_t* system, const std::string& name) {
+    struct Search {
+        const std::string& name;
+        bool found = false;
+    } search{name};
+    papplSystemIteratePrinters(
+        system,
+        [](pappl_printer_t* printer, void* data) {
+            auto* wanted = static_cast<Search*>(data);
+            if (::strcasecmp(wanted->name.c_str(), papplPrinterGetName(printer)) == 0) {
+                wanted->found = true;
+            }
+        },
+        &search);
+    return search.found;
+}
+
+}  // namespace
+
+void loadStateKeepingRefused(pappl_system_t* system, const std::string& stateFile) {
+    std::ifstream in(stateFile);
+    std::vector<std::string> served;
+    std::vector<SavedPrinter> kept;
+    std::optional<SavedPrinter> printer;
+    for (std::string line; std::getline(in, line);) {
+        if (!printer && startsPrinter(line)) {
+            printer.emplace();
+            readPrinterLine(line, &*printer);
+        }
+        if (!printer) {
+            served.push_back(line);
+            continue;
+        }
+        printer->lines.push_back(line);
+        if (line != "</Printer>") continue;
+        if (const auto refused = deviceRefusal(printer->deviceUri)) {
+            papplLog(system, PAPPL_LOGLEVEL_ERROR,
+                     "Printer '%s' is not served: %s. It stays in the state file with its "
+                     "settings and jobs, and is served again by a start that allows its device.",
+                     printer->name.c_str(), refused->c_str());
+            kept.push_back(std::move(*printer));
+        } else {
+            served.insert(served.end(), printer->lines.begin(), printer->lines.end());
+        }
+        printer.reset();
+    }
+    // A printer cut short at the end of the file is PAPPL's to judge.
+    if (printer) served.insert(served.end(), printer->lines.begin(), printer->lines.end());
+    {
+        std::lock_guard hold(gKeptLock);
+        gKept = kept;
+    }
+    if (kept.empty()) {
+        papplSystemLoadState(system, stateFile.c_str());
+        return;
+    }
+    // PAPPL loads the served printers alone, from a copy beside the state file.
+    const std::string servedFile = stateFile + ".served";
+    if (writeLines(servedFile, served, std::ios::trunc)) {
+        papplSystemLoadState(system, servedFile.c_str());
+    }
+    ::unlink(servedFile.c_str());
+}
+
+bool saveStateKeepingRefused(pappl_system_t* system, const std::string& stateFile) {
+    std::lock_guard hold(gKeptLock);
+    if (gKept.empty()) return papplSystemSaveState(system, stateFile.c_str());
+    const std::string staged = stateFile + ".new";
+    if (!papplSystemSaveState(system, staged.c_str())) return false;
+    std::vector<std::string> lines;
+    for (auto kept = gKept.begin(); kept != gKept.end();) {
+        if (isServed(system, kept->name)) {
+            papplLog(system, PAPPL_LOGLEVEL_WARN,
+                     "The printer '%s' that was not served gives way to the new printer of "
+                     "that name.",
+                     kept->name.c_str());
+            kept = gKept.erase(kept);
+            continue;
+        }
+        lines.insert(lines.end(), kept->lines.begin(), kept->lines.end());
+        ++kept;
+    }
+    if (!writeLines(staged, lines, std::ios::app) ||
+        std::rename(staged.c_str(), stateFile.c_str()) != 0) {
+        papplLog(system, PAPPL_LOGLEVEL_ERROR, "Unable to save the state to '%s'.",
+                 stateFile.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app
