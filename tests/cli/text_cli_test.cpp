@@ -137,7 +137,9 @@ TEST_F(TextCommand, WritesTheSameStreamToAFileAndToStandardOutput) {
         runPinprint("text - --profile " + dir + "/p.toml --justify -o - < " + dir + "/in.txt");
     EXPECT_EQ(fromStdin.exitCode, 0);
     EXPECT_EQ(fromStdin.out, stream);
-    EXPECT_NE(fromStdin.err.find("warning: -:2: "), std::string::npos) << fromStdin.err;
+    // Standard input is named as `pinprint print -` names it.
+    EXPECT_NE(fromStdin.err.find("warning: standard input:2: 1 character"), std::string::npos)
+        << fromStdin.err;
 
     const auto fixedPitch =
         runPinprint("text " + dir + "/in.txt --profile " + dir + "/fixed.toml -o -");

@@ -28,10 +28,15 @@ TEST(FilterMessages, ControlBytesInANameOrAnOptionAreEscaped) {
         int exitCode;
         std::string line;
     };
+    // The text filter names the document by the job's title.
+    testing_support::FilterCall titled{
+        "texttopinprint", "pinprint-24pin.ppd", name, "", {}, "1", true};
+    titled.title = "a\x1B[2Jb\nERROR: c";
     const Case cases[] = {
-        {{"texttopinprint", "pinprint-24pin.ppd", name, "", {}, "1", true},
+        {titled, 1, "ERROR: a\\x1B[2Jb\\nERROR: c: cannot read the text: Is a directory\n"},
+        {{"texttopinprint", "pinprint-24pin.ppd", name + "/x", "", {}, "1", true},
          1,
-         "ERROR: " + quoted + ": cannot read the text: Is a directory\n"},
+         "ERROR: " + quoted + "/x: cannot open the text: No such file or directory\n"},
         {{"rastertopinprint", "pinprint-24pin.ppd", name + "/x", "", {}, "1", true},
          1,
          "ERROR: " + quoted + "/x: cannot open the raster: No such file or directory\n"},

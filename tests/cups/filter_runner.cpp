@@ -41,8 +41,8 @@ FilterRun runFilter(const FilterCall& call) {
         ::dup2(err, STDERR_FILENO);
         ::close(stream[0]);
         ::setenv("PPD", ppd.c_str(), 1);
-        ::execl(program.c_str(), call.filter.c_str(), "1", "user", "title", call.copies.c_str(),
-                call.options.c_str(),
+        ::execl(program.c_str(), call.filter.c_str(), "1", "user", call.title.c_str(),
+                call.copies.c_str(), call.options.c_str(),
                 call.inputAsArgument ? call.input.c_str() : static_cast<char*>(nullptr),
                 static_cast<char*>(nullptr));
         ::_exit(127);

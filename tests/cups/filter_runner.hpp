@@ -28,6 +28,7 @@ struct FilterCall {
     std::string copies = "1";
     bool inputAsArgument = false;  // name the input as the sixth argument, not on stdin
     bool readerClosed = false;     // the printer's end of the stream is closed from the start
+    std::string title = "title";   // the job's title
 };
 
 FilterRun runFilter(const FilterCall& call);

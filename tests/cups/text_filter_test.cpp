@@ -130,6 +130,35 @@ TEST(TextFilter, NumbersOutsideTheirRangeAreLeftOutWithAWarning) {
     }
 }
 
+// CUPS hands the filter its spool file (or standard input); a warning names the job's
+// document by its title, or "the document" when it has none, never the spool file.
+TEST(TextFilter, WarningsNameTheDocumentByTheJobsTitle) {
+    const std::string spooled = textFile("d00007-001", "fine\nGr\u00FC\u00DFe \u2122\n");
+    struct Case {
+        bool asArgument;
+        std::string title;
+        std::string named;
+    };
+    const Case cases[] = {
+        {true, "letter.txt", "letter.txt"},
+        {false, "letter.txt", "letter.txt"},
+        {true, "", "the document"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title + (c.asArgument ? " as an argument" : " on standard input"));
+        testing_support::FilterCall call{"texttopinprint", "pinprint-24pin.ppd", spooled, "", {}};
+        call.inputAsArgument = c.asArgument;
+        call.title = c.title;
+        const auto run = testing_support::runFilter(call);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(has(run.err, "WARNING: " + c.named +
+                                     ":2: 1 character has no printer character and prints as "
+                                     "'?' (the first: U+2122"))
+            << run.err;
+        EXPECT_FALSE(has(run.err, "d00007")) << run.err;
+    }
+}
+
 TEST(TextFilter, CopiesAreAWholeNumberFromOneTo9999) {
     const std::string text = textFile("copies-range.txt", "copy\n");
     for (const char* copies : {"0", "10000", "2.5", "99999999999999999999", "x"}) {
