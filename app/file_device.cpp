@@ -160,7 +160,7 @@ bool makeMissingFileDevice(const std::string& uri, std::string* error) {
     if (uri.compare(0, 5, "file:") != 0 || deviceRefusal(uri)) return true;
     const std::string path = *uriPath(uri);
     struct stat info {};
-    if (path == gFolder || ::lstat(path.c_str(), &info) == 0 || errno != ENOENT) return true;
+    if (::lstat(path.c_str(), &info) == 0 || errno != ENOENT) return true;
     // A folder that is missing is not made: a printer's folder is the administrator's choice.
     if (const std::string named = uri.substr(0, uri.find('?')); named.back() == '/') return true;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
