@@ -1,8 +1,8 @@
 #include "app/kept_printers.hpp"
 
-#include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -50,22 +50,17 @@ bool writeLines(const std::string& path, const std::vector<std::string>& lines,
     return static_cast<bool>(out.flush());
 }
 
-// PAPPL tells printer names apart regardless of case.
-bool isServed(pappl_system_t* system, const std::string& name) {
-    struct Search {
-        const std::string& name;
-        bool found = false;
-    } search{name};
-    papplSystemIteratePrinters(
-        system,
-        [](pappl_printer_t* printer, void* data) {
-            auto* wanted = static_cast<Search*>(data);
-            if (::strcasecmp(wanted->name.c_str(), papplPrinterGetName(printer)) == 0) {
-                wanted->found = true;
-            }
-        },
-        &search);
-    return search.found;
+// The names of the printers in a state file.
+std::vector<std::string> printerNames(const std::string& stateFile) {
+    std::vector<std::string> names;
+    std::ifstream in(stateFile);
+    for (std::string line; std::getline(in, line);) {
+        if (!startsPrinter(line)) continue;
+        SavedPrinter printer;
+        readPrinterLine(line, &printer);
+        names.push_back(printer.name);
+    }
+    return names;
 }
 
 }  // namespace
@@ -107,11 +102,12 @@ void loadStateKeepingRefused(pappl_system_t* system, const std::string& stateFil
         papplSystemLoadState(system, stateFile.c_str());
         return;
     }
-    // PAPPL loads the served printers alone, from a copy beside the state file.
+    // PAPPL loads the served printers alone, from a copy beside the state file; where no copy
+    // can be written it loads the whole and drops the kept ones itself, which are saved
+    // again all the same.
     const std::string servedFile = stateFile + ".served";
-    if (writeLines(servedFile, served, std::ios::trunc)) {
-        papplSystemLoadState(system, servedFile.c_str());
-    }
+    const bool copied = writeLines(servedFile, served, std::ios::trunc);
+    papplSystemLoadState(system, (copied ? servedFile : stateFile).c_str());
     ::unlink(servedFile.c_str());
 }
 
@@ -120,9 +116,13 @@ bool saveStateKeepingRefused(pappl_system_t* system, const std::string& stateFil
     if (gKept.empty()) return papplSystemSaveState(system, stateFile.c_str());
     const std::string staged = stateFile + ".new";
     if (!papplSystemSaveState(system, staged.c_str())) return false;
+    // The served printers as saved, read back rather than asked of the system, which a
+    // shutdown may be taking apart by now. PAPPL refuses a second printer of exactly a
+    // served one's name (one that differs in case only is another printer).
+    const std::vector<std::string> served = printerNames(staged);
     std::vector<std::string> lines;
     for (auto kept = gKept.begin(); kept != gKept.end();) {
-        if (isServed(system, kept->name)) {
+        if (std::find(served.begin(), served.end(), kept->name) != served.end()) {
             papplLog(system, PAPPL_LOGLEVEL_WARN,
                      "The printer '%s' that was not served gives way to the new printer of "
                      "that name.",

@@ -109,7 +109,7 @@ TEST(AppOwnFiles, APrinterOfARefusedDeviceIsKeptForTheNextStartThatAllowsIt) {
             << second.log();
     }
     EXPECT_NE(readFile(state).find("lqf2.prn"), std::string::npos);
-    EXPECT_EQ(readFile(state).find("lqf3.prn"), std::string::npos);
+    EXPECT_EQ(readFile(state).find("lqf3.prn"), std::string::npos) << readFile(state);
     AppServer third("kept-third", {"state-file=" + state, withFolder});
     ASSERT_TRUE(third.started()) << third.log();
     EXPECT_EQ(third.app("printers").out, "lqf2\nlqf3\n");
@@ -119,6 +119,19 @@ TEST(AppOwnFiles, APrinterOfARefusedDeviceIsKeptForTheNextStartThatAllowsIt) {
     EXPECT_EQ(third.jobAttribute("lqf2", 1, "job-state"), "completed");
     writeFile(third.folder() + "/note.txt", "third\n");
     EXPECT_EQ(third.submit("lqf2", third.folder() + "/note.txt"), 2);
+}
+
+// A state file cut short in a printer's lines loads as PAPPL loads it.
+TEST(AppOwnFiles, APrinterCutShortAtTheEndOfTheStateIsStillServed) {
+    AppServer server("cut-short");
+    ASSERT_TRUE(server.started()) << server.log();
+    ASSERT_TRUE(server.addPrinter("lq", "lq-180", "socket://127.0.0.1:9"));
+    ASSERT_TRUE(server.stop(kStopLimit)) << server.log();
+    const std::string state = readFile(server.folder() + "/state");
+    ASSERT_EQ(state.substr(state.size() - 11), "</Printer>\n");
+    writeFile(server.folder() + "/state", state.substr(0, state.size() - 11));
+    ASSERT_TRUE(server.start()) << server.log();
+    EXPECT_EQ(server.app("printers").out, "lq\n");
 }
 
 }  // namespace
