@@ -151,7 +151,11 @@ void saveFinalState(pappl_system_t* system, const std::function<void()>& settle)
     stopSaving();
     savePaused(system, gSaver.stateFile);
     settle();
-    papplSystemSaveState(system, gSaver.stateFile.c_str());
+    saveStateKeepingRefused(system, gSaver.stateFile);
+}
+
+void finishSaving(pappl_system_t* system) {
+    if (!gSaver.stateFile.empty()) saveFinalState(system, [] {});
 }
 
 void saveStateInBackground(pappl_system_t* system, const std::string& stateFile) {

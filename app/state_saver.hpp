@@ -22,4 +22,9 @@ void saveStateInBackground(pappl_system_t* system, const std::string& stateFile)
 // the paused printers, then `settle` (which may change the jobs), then PAPPL's state.
 void saveFinalState(pappl_system_t* system, const std::function<void()>& settle);
 
+// As PAPPL deletes the system: lets a save under way end and saves once more, when the
+// state is saved this way (PAPPL's loop may end without asking for the last save, while
+// the saver's thread still saves what it asked for before).
+void finishSaving(pappl_system_t* system);
+
 }  // namespace app
