@@ -116,9 +116,9 @@ bool saveStateKeepingRefused(pappl_system_t* system, const std::string& stateFil
     if (gKept.empty()) return papplSystemSaveState(system, stateFile.c_str());
     const std::string staged = stateFile + ".new";
     if (!papplSystemSaveState(system, staged.c_str())) return false;
-    // The served printers as saved, read back rather than asked of the system, which a
-    // shutdown may be taking apart by now. PAPPL refuses a second printer of exactly a
-    // served one's name (one that differs in case only is another printer).
+    // The served printers as just saved, read back so that the file holds each name once.
+    // PAPPL refuses a second printer of exactly a served one's name (one that differs in
+    // case only is another printer).
     const std::vector<std::string> served = printerNames(staged);
     std::vector<std::string> lines;
     for (auto kept = gKept.begin(); kept != gKept.end();) {
