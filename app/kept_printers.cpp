@@ -1,9 +1,9 @@
 #include "app/kept_printers.hpp"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -102,24 +102,26 @@ void loadStateKeepingRefused(pappl_system_t* system, const std::string& stateFil
         papplSystemLoadState(system, stateFile.c_str());
         return;
     }
-    // PAPPL loads the served printers alone, from a copy beside the state file; where no copy
-    // can be written it loads the whole and drops the kept ones itself, which are saved
-    // again all the same.
-    const std::string servedFile = stateFile + ".served";
-    const bool copied = writeLines(servedFile, served, std::ios::trunc);
-    papplSystemLoadState(system, (copied ? servedFile : stateFile).c_str());
-    ::unlink(servedFile.c_str());
+    // PAPPL loads the served printers alone, from a copy in memory (the state file's folder
+    // need not be the server's to write: systemd's unit lets it write the file alone); where
+    // no copy can be made it loads the whole and drops the kept ones itself, which are
+    // saved again all the same.
+    const int copy = ::memfd_create("pinprint-app-state", MFD_CLOEXEC);
+    const std::string copyPath = "/proc/self/fd/" + std::to_string(copy);
+    const bool copied = copy >= 0 && writeLines(copyPath, served, std::ios::trunc);
+    papplSystemLoadState(system, (copied ? copyPath : stateFile).c_str());
+    if (copy >= 0) ::close(copy);
 }
 
 bool saveStateKeepingRefused(pappl_system_t* system, const std::string& stateFile) {
     std::lock_guard hold(gKeptLock);
-    if (gKept.empty()) return papplSystemSaveState(system, stateFile.c_str());
-    const std::string staged = stateFile + ".new";
-    if (!papplSystemSaveState(system, staged.c_str())) return false;
+    // Saved in place, as PAPPL saves, the kept printers then added at the end.
+    if (!papplSystemSaveState(system, stateFile.c_str())) return false;
+    if (gKept.empty()) return true;
     // The served printers as just saved, read back so that the file holds each name once.
     // PAPPL refuses a second printer of exactly a served one's name (one that differs in
     // case only is another printer).
-    const std::vector<std::string> served = printerNames(staged);
+    const std::vector<std::string> served = printerNames(stateFile);
     std::vector<std::string> lines;
     for (auto kept = gKept.begin(); kept != gKept.end();) {
         if (std::find(served.begin(), served.end(), kept->name) != served.end()) {
@@ -133,8 +135,7 @@ bool saveStateKeepingRefused(pappl_system_t* system, const std::string& stateFil
         lines.insert(lines.end(), kept->lines.begin(), kept->lines.end());
         ++kept;
     }
-    if (!writeLines(staged, lines, std::ios::app) ||
-        std::rename(staged.c_str(), stateFile.c_str()) != 0) {
+    if (!writeLines(stateFile, lines, std::ios::app)) {
         papplLog(system, PAPPL_LOGLEVEL_ERROR, "Unable to save the state to '%s'.",
                  stateFile.c_str());
         return false;

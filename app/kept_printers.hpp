@@ -17,9 +17,8 @@ namespace app {
 // logged once with the reason, and keeping them for saveStateKeepingRefused.
 void loadStateKeepingRefused(pappl_system_t* system, const std::string& stateFile);
 
-// papplSystemSaveState to `stateFile`, the kept printers after the served ones, the whole
-// written beside it and renamed into place. A kept printer whose name a served printer has
-// taken since gives way to it (logged once).
+// papplSystemSaveState to `stateFile`, the kept printers after the served ones. A kept
+// printer whose name a served printer has taken since gives way to it (logged once).
 bool saveStateKeepingRefused(pappl_system_t* system, const std::string& stateFile);
 
 }  // namespace app
