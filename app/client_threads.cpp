@@ -20,6 +20,8 @@
 #include <mutex>
 #include <set>
 
+#include "app/state_saver.hpp"
+
 namespace {
 
 // How long the connections' threads have to end once their sockets are shut.
@@ -113,7 +115,12 @@ extern "C" void papplSystemDelete(pappl_system_t* system) {
     using Delete = void (*)(pappl_system_t*);
     static const auto library = libraryFunction<Delete>("papplSystemDelete");
     if (!library || !system) return;
-    if (!connectionsEnded()) {
+    const bool ended = connectionsEnded();
+    // PAPPL's loop may end without asking for the last save while the saver's thread still
+    // saves what it asked for before: that save ends, and one more is made, before the
+    // system goes.
+    app::finishSaving(system);
+    if (!ended) {
         papplLog(system, PAPPL_LOGLEVEL_WARN,
                  "Connections still running after %lld s; the system is left to the exit.",
                  static_cast<long long>(kEndLimit.count()));
