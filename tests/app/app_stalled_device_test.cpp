@@ -21,6 +21,7 @@
 
 #include "app/socket_send_buffer.hpp"
 #include "tests/app/app_server.hpp"
+#include "tests/support/loopback_server.hpp"
 
 namespace testing_support {
 namespace {
@@ -30,17 +31,7 @@ namespace {
 class StalledPrinter {
   public:
     StalledPrinter() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int window = 4096;
-        ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 4);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = listenOnLoopbackWithSmallWindow(4, &port_);
         thread_ = std::thread([this] { serve(); });
     }
     ~StalledPrinter() {

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/loopback_server.hpp"
+
 namespace testing_support {
 
 void writePwgRaster(const std::string& path, const std::string& media, unsigned dpi,
@@ -71,18 +73,8 @@ struct SocketPrinter::State {
 SocketPrinter::SocketPrinter(std::size_t holdAfter, std::chrono::milliseconds hold)
     : state_(new State{holdAfter, hold, -1, 0, {}, {}, {}, {}, {}}) {
     State& s = *state_;
-    s.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // A small receive window, so that a pause is felt at once by the sender.
-    const int window = 4096;
-    ::setsockopt(s.listener, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(s.listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(s.listener, 1);
-    ::getsockname(s.listener, reinterpret_cast<sockaddr*>(&address), &length);
-    s.port = ntohs(address.sin_port);
+    s.listener = listenOnLoopbackWithSmallWindow(1, &s.port);
     s.reader = std::thread([&s] {
         int connection = -1;
         while (!s.stop && connection < 0) {

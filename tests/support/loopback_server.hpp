@@ -11,6 +11,10 @@ namespace testing_support {
 
 // A port nobody listens on now: the kernel's pick for a socket bound to port 0; 0 if none.
 int freeLoopbackPort();
+// A socket listening on a port of 127.0.0.1 that the kernel picks (in `port`), with a small
+// receive window (4 KiB), so that a printer that stops reading is felt by its sender at once;
+// -1 if none.
+int listenOnLoopbackWithSmallWindow(int backlog, int* port);
 // True when something accepts a connection on `port` of 127.0.0.1.
 bool acceptsOnLoopback(int port);
 
