@@ -157,15 +157,21 @@ void convertPage(benchmark::State& state, Variant v) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.rasterBytes));
 }
 
-void convertPagePerDot(benchmark::State& state, Variant v) {
-    Page& page = gBench->page(v);
-    std::vector<std::uint8_t> columns(page.passBytes);
+// Where every pass of every plane of `page` lies, resolved once outside the timed loop.
+std::vector<const std::uint8_t*> passSources(Page& page, unsigned planes) {
     std::vector<const std::uint8_t*> sources;
-    for (unsigned plane = 0; plane < v.planes; ++plane) {
+    for (unsigned plane = 0; plane < planes; ++plane) {
         for (platform::MemHandle pass : page.passes[plane]) {
             sources.push_back(gBench->host.resolveHandle(pass, page.passBytes));
         }
     }
+    return sources;
+}
+
+void convertPagePerDot(benchmark::State& state, Variant v) {
+    Page& page = gBench->page(v);
+    std::vector<std::uint8_t> columns(page.passBytes);
+    const std::vector<const std::uint8_t*> sources = passSources(page, v.planes);
     for (auto _ : state) {
         for (const std::uint8_t* source : sources) {
             benchmark::DoNotOptimize(
@@ -181,12 +187,7 @@ void convertPagePerDot(benchmark::State& state, Variant v) {
 void rotatePage(benchmark::State& state, Variant v, driver::PassKernel kernel) {
     Page& page = gBench->page(v);
     std::vector<std::uint8_t> columns(page.passBytes);
-    std::vector<const std::uint8_t*> sources;
-    for (unsigned plane = 0; plane < v.planes; ++plane) {
-        for (platform::MemHandle pass : page.passes[plane]) {
-            sources.push_back(gBench->host.resolveHandle(pass, page.passBytes));
-        }
-    }
+    const std::vector<const std::uint8_t*> sources = passSources(page, v.planes);
     for (auto _ : state) {
         for (const std::uint8_t* source : sources) {
             std::memset(columns.data(), 0, columns.size());

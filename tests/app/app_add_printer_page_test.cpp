@@ -53,17 +53,7 @@ std::string overSocket(const AppServer& server, const std::string& request) {
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     timeval timeout{60, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::string response;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(request.size())) {
-        char buffer[4096];
-        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-            response.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return response;
+    return exchangeWhole(fd, reinterpret_cast<sockaddr*>(&address), sizeof address, request);
 }
 
 // The status line of the response to `request`, sent over the server's domain socket by

@@ -119,6 +119,21 @@ std::string AppServer::printerUri(const std::string& printer) const {
     return "ipp://localhost:" + std::to_string(port_) + "/ipp/print/" + printer;
 }
 
+std::string exchangeWhole(int fd, const sockaddr* address, socklen_t length,
+                          const std::string& request) {
+    std::string response;
+    if (::connect(fd, address, length) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+            response.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return response;
+}
+
 std::string AppServer::httpGet(const std::string& path) const {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -127,20 +142,9 @@ std::string AppServer::httpGet(const std::string& path) const {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     timeval timeout{kCommandSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::string response;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request =
-            "GET " + path + " HTTP/1.0\r\nHost: localhost:" + std::to_string(port_) + "\r\n\r\n";
-        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(request.size())) {
-            char buffer[4096];
-            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-                response.append(buffer, static_cast<std::size_t>(n));
-            }
-        }
-    }
-    ::close(fd);
-    return response;
+    const std::string request =
+        "GET " + path + " HTTP/1.0\r\nHost: localhost:" + std::to_string(port_) + "\r\n\r\n";
+    return exchangeWhole(fd, reinterpret_cast<sockaddr*>(&address), sizeof address, request);
 }
 
 std::string AppServer::log() const {

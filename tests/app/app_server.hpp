@@ -3,6 +3,7 @@
 // stopped (and killed if it lingers) when the test ends.
 #pragma once
 
+#include <sys/socket.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -12,6 +13,11 @@
 #include "tests/support/cli_runner.hpp"
 
 namespace testing_support {
+
+// Connects `fd` to `address`, sends `request` and reads the whole response (bounded by the
+// socket's receive time-out); closes `fd`. Empty if the connection or the send failed.
+std::string exchangeWhole(int fd, const sockaddr* address, socklen_t length,
+                          const std::string& request);
 
 class AppServer {
   public:
